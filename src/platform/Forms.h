@@ -1,0 +1,170 @@
+// Forms, the screen and the application object.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Classes.h"
+#include "Menus.h"
+#include "WinApi.h"
+
+enum TBorderStyle { bsNone, bsSizeable };
+enum TPosition { poDesigned, poDesktopCenter };
+
+class NativeWindow;
+
+// A top-level window. Left/Top/Width/Height are the outer bounds, frame included;
+// ClientWidth/ClientHeight the area below the menu bar that a player draws into.
+// Setters take effect in the model at once and are passed to the window system.
+class TForm : public TObject {
+ public:
+  TForm();
+  ~TForm() override;
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  // The native window of the client area; the same for the form's whole life.
+  HWND Handle() const;
+
+  const String& Caption() const { return FCaption; }
+  void SetCaption(const String& caption);
+
+  TColor Color() const { return FColor; }
+  void SetColor(TColor color);
+
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int left);
+  void SetTop(int top);
+  void SetWidth(int width);
+  void SetHeight(int height);
+  void SetBounds(int left, int top, int width, int height);
+
+  int ClientWidth() const { return FClientWidth; }
+  int ClientHeight() const { return FClientHeight; }
+  void SetClientWidth(int width);
+  void SetClientHeight(int height);
+
+  // Changing it keeps the outer bounds; the client area takes up the difference.
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle style);
+
+  // Detaching keeps the outer bounds; the client area grows by the menu bar.
+  TMainMenu* Menu() const { return FMenu; }
+  void SetMenu(TMainMenu* menu);
+
+  TPosition Position() const { return FPosition; }
+  void SetPosition(TPosition position);
+
+  // The density the definition was laid out at; sizes are scaled to the screen's when loaded.
+  int PixelsPerInch() const { return FPixelsPerInch; }
+  void SetPixelsPerInch(int ppi) { FPixelsPerInch = ppi; }
+
+  bool Visible() const { return FVisible; }
+  void Show();
+
+  // Ends the event loop; the form is destroyed after the running handler has returned.
+  void Close();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnResize;
+  TKeyEvent OnKeyDown;
+
+  // ---- For the layer and its backends, not for programs. ----
+
+  // Scales the definition to the screen's density and runs OnCreate.
+  void AfterConstruction();
+  // Runs OnDestroy once; the application calls it before freeing the form.
+  void BeforeDestruction();
+  // A key press from the window system: a matching menu shortcut clicks its item while the
+  // menu is attached; every other press reaches OnKeyDown.
+  void DispatchKeyDown(std::uint16_t key, TShiftState shift);
+  // The window system moved or resized the window (user or window manager).
+  void NativeBoundsChanged(int left, int top, int width, int height, int clientWidth,
+                           int clientHeight);
+  // The window system asks to close the window (its close button).
+  void NativeCloseRequest() { Close(); }
+  NativeWindow& Native() const { return *FNative; }
+
+ private:
+  struct Frame;
+  Frame CurrentFrame() const;
+  void ApplyBounds(int left, int top, int width, int height);
+  void SetClientSize(int width, int height);
+  void ClientSizeMaybeChanged(int oldWidth, int oldHeight);
+
+  std::unique_ptr<NativeWindow> FNative;
+  String FCaption;
+  TColor FColor = clBtnFace;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  int FClientWidth = 0, FClientHeight = 0;
+  TBorderStyle FBorderStyle = bsSizeable;
+  TMainMenu* FMenu = nullptr;
+  TPosition FPosition = poDesigned;
+  int FPixelsPerInch = 96;
+  bool FVisible = false;
+  bool FDestroyed = false;
+};
+
+enum TCursor { crDefault = 0, crHourGlass = -11 };
+
+class TScreen : public TObject {
+ public:
+  TCursor Cursor() const { return FCursor; }
+  void SetCursor(TCursor cursor);
+
+  // The virtual screen spanning all monitors.
+  int DesktopLeft() const;
+  int DesktopTop() const;
+  int DesktopWidth() const;
+  int DesktopHeight() const;
+  int PixelsPerInch() const;
+
+ private:
+  TCursor FCursor = crDefault;
+};
+
+extern TScreen* Screen;
+
+class TApplication : public TObject {
+ public:
+  void Initialize();
+  bool MainFormOnTaskbar() const { return FMainFormOnTaskbar; }
+  void SetMainFormOnTaskbar(bool value) { FMainFormOnTaskbar = value; }
+  const String& Title() const { return FTitle; }
+  void SetTitle(const String& title);
+  // The full path of the running executable.
+  String ExeName() const;
+
+  // Creates a form, loads its definition and runs its OnCreate. The first form is the main one.
+  template <class T>
+  void CreateForm(T*& reference) {
+    auto form = std::make_unique<T>();
+    reference = form.get();
+    Adopt(std::move(form));
+    reference->AfterConstruction();
+  }
+  TForm* MainForm() const { return FForms.empty() ? nullptr : FForms.front().get(); }
+
+  // Shows the main form and runs the event loop until it is closed; then destroys the forms.
+  void Run();
+  // Handles the window messages that are waiting, then returns.
+  void ProcessMessages();
+  // Runs every form's OnDestroy, then frees them.
+  void DestroyForms();
+  // Asks the loop to end once the running handler has returned.
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+ private:
+  void Adopt(std::unique_ptr<TForm> form);
+  std::vector<std::unique_ptr<TForm>> FForms;
+  String FTitle;
+  bool FMainFormOnTaskbar = false;
+  bool FTerminated = false;
+};
+
+extern TApplication* Application;

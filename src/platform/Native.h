@@ -1,0 +1,48 @@
+// What each backend implements beneath the shared form model. Internal to the layer.
+#pragma once
+
+#include <memory>
+
+#include "Forms.h"
+
+// Sizes the window system adds around the client area.
+struct TFrameExtents {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;  // the frame for the current border style
+  int MenuBar = 0;                               // the menu bar's height while attached
+};
+
+// One native top-level window. It reports back through the form's Native* members.
+// None of these calls may replace the native window behind Handle().
+class NativeWindow {
+ public:
+  virtual ~NativeWindow() = default;
+  virtual HWND Handle() const = 0;
+  virtual void SetCaption(const String& caption) = 0;
+  virtual void SetColor(TColor color) = 0;
+  // Outer bounds, frame included, and the client size they leave.
+  virtual void SetBounds(int left, int top, int width, int height, int clientWidth,
+                         int clientHeight) = 0;
+  virtual void SetBorderStyle(TBorderStyle style) = 0;
+  // nullptr detaches the menu bar.
+  virtual void SetMenu(TMainMenu* menu) = 0;
+  // Extents for style with or without a menu bar of menu (nullptr: none).
+  virtual TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const = 0;
+  virtual void Show() = 0;
+};
+
+// Defined by the backend that is linked.
+std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form);
+
+// The backend's application services.
+namespace native {
+void Initialize();
+void SetTitle(const String& title);
+// Runs the loop until Quit; returns at once if Quit came first.
+void RunLoop();
+void Quit();
+void ProcessMessages();
+void SetCursor(TCursor cursor);
+void Desktop(int& left, int& top, int& width, int& height);
+int ScreenPixelsPerInch();
+String ExeName();
+}  // namespace native

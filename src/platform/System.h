@@ -1,0 +1,76 @@
+// Basic types of the class library: strings, colours, conversions, file services.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// UTF-16 throughout; converted at the OS boundary only.
+using String = std::u16string;
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+// Red in bits 0-7, green in 8-15, blue in 16-23.
+using TColor = std::int32_t;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clBtnFace = 0xF0F0F0;
+
+// Every failure the layer raises derives from this.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+class EFOpenError : public Exception {
+ public:
+  using Exception::Exception;
+};
+class EReadError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Conversions at the OS boundary (GLib on Linux, MultiByteToWideChar on Windows).
+String Utf8ToString(std::string_view text);
+std::string StringToUtf8(const String& text);
+// Decodes 8-bit text in the system's ANSI code page (the locale's charset on Linux).
+String AnsiToString(const char* bytes, std::size_t count);
+
+String IntToStr(long long value);
+String UIntToStr(unsigned long long value);
+
+// The directory part of a path, with its trailing separator.
+String ExtractFilePath(const String& path);
+// The separator of this platform's paths.
+extern const char16_t PathDelim;
+
+bool FileExists(const String& path);
+
+// Open modes for TFileStream.
+constexpr unsigned fmOpenRead = 0x0000;
+constexpr unsigned fmShareDenyNone = 0x0040;
+
+enum TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// A raw byte file. Opening fails with EFOpenError; the file is closed with the object.
+class TFileStream : public TObject {
+ public:
+  TFileStream(const String& fileName, unsigned mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  // New position, or -1 when the seek failed.
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin);
+  // Bytes read; 0 at the end or on failure.
+  int Read(void* buffer, int count);
+  // Exactly count bytes or EReadError.
+  void ReadBuffer(void* buffer, int count);
+
+ private:
+  std::intptr_t FHandle;
+};

@@ -1,0 +1,15 @@
+#include "../Dialogs.h"
+
+std::vector<std::pair<String, String>> ParseFilter(const String& filter) {
+  std::vector<String> parts;
+  std::size_t start = 0;
+  while (start <= filter.size()) {
+    std::size_t bar = filter.find(u'|', start);
+    if (bar == String::npos) bar = filter.size();
+    parts.push_back(filter.substr(start, bar - start));
+    start = bar + 1;
+  }
+  std::vector<std::pair<String, String>> pairs;
+  for (std::size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
+  return pairs;
+}

@@ -1,0 +1,78 @@
+// The program's one window: playback, menu, aspect-ratio resizing and full screen.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "../platform/Dialogs.h"
+#include "../platform/Forms.h"
+#include "../platform/Menus.h"
+#include "../platform/WinApi.h"
+
+class TPlayForm : public TForm {
+ public:
+  // The window definition: properties, menu and event wiring.
+  TPlayForm();
+
+  // Components.
+  TMainMenu* MainMenu;
+  TMenuItem* FileMenuItem;
+  TMenuItem* OpenMenuItem;
+  TMenuItem* N1;
+  TMenuItem* CloseMenuItem;
+  TMenuItem* N2;
+  TMenuItem* FullscreenMenuItem;
+  TMenuItem* N3;
+  TMenuItem* ExitMenuItem;
+  TMenuItem* HelpMenuItem;
+  TMenuItem* HomepageMenuItem;
+  TMenuItem* AboutMenuItem;
+
+  // Event handlers.
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void FormResize(TObject* Sender);
+  void FormKeyDown(TObject* Sender, WORD& Key, TShiftState Shift);
+  void OpenMenuItemClick(TObject* Sender);
+  void CloseMenuItemClick(TObject* Sender);
+  void FullscreenMenuItemClick(TObject* Sender);
+  void ExitMenuItemClick(TObject* Sender);
+  void HomepageMenuItemClick(TObject* Sender);
+  void AboutMenuItemClick(TObject* Sender);
+
+  // Playback.
+  void PlayFile(const String& Path);
+  void StopPlayback();
+  bool CheckPlayer();
+  bool VerifyPlayerFile(const String& Path);
+  bool ProbeFile(const String& Path);
+  // Takes whatever the player has written to the pipe so far and appends it to Output.
+  void ReadPlayerOutput(HANDLE ReadPipe, std::string& Output);
+
+  // Playback state.
+  String FFileName;
+  int FVideoWidth = 0;
+  int FVideoHeight = 0;
+  std::unique_ptr<TStringList> FOutputLines;
+  TColor FSavedColor = clBtnFace;
+
+  // Outer bounds from before full screen.
+  int FSavedTop = 0;
+  int FSavedLeft = 0;
+  int FSavedHeight = 0;
+  int FSavedWidth = 0;
+
+ private:
+  // Set while FormResize applies its own correction, so the resize it raises is not corrected
+  // again (a window system that refuses the size would otherwise recurse without end).
+  bool FCorrectingSize = false;
+};
+
+extern TPlayForm* PlayForm;
+
+// Program-wide: the program's directory with its trailing separator, and the running player.
+extern String AppDir;
+extern HANDLE PlayerProcess;
+
+// The program's entry: set up the application, create the window, run the loop.
+int VidorraMain();
