@@ -11,7 +11,7 @@ TScreen TheScreen;
 TApplication TheApplication;
 
 // Scales like the Win32 MulDiv: rounded to nearest, halves away from zero.
-int MulDiv(int number, int numerator, int denominator) {
+int ScaleRounded(int number, int numerator, int denominator) {
   long long product = static_cast<long long>(number) * numerator;
   long long half = denominator / 2;
   return static_cast<int>(product >= 0 ? (product + half) / denominator
@@ -114,8 +114,8 @@ void TForm::Close() {
 void TForm::AfterConstruction() {
   const int screenPpi = Screen->PixelsPerInch();
   if (screenPpi > 0 && FPixelsPerInch > 0 && screenPpi != FPixelsPerInch) {
-    SetClientSize(MulDiv(FClientWidth, screenPpi, FPixelsPerInch),
-                  MulDiv(FClientHeight, screenPpi, FPixelsPerInch));
+    SetClientSize(ScaleRounded(FClientWidth, screenPpi, FPixelsPerInch),
+                  ScaleRounded(FClientHeight, screenPpi, FPixelsPerInch));
     FPixelsPerInch = screenPpi;
   }
   if (OnCreate) OnCreate(this);
