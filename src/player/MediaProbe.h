@@ -1,0 +1,30 @@
+// The media probe's pure parts: from the player's raw output to the video size.
+#pragma once
+
+#include <string>
+
+#include "../platform/Classes.h"
+#include "../platform/WinApi.h"
+
+// The most one read of the pipe asks for.
+constexpr DWORD ProbeReadChunk = 10240;
+// How long an identify run may take before it counts as a failed one and is ended. Identifying
+// ends within moments ("-frames 0"); a player that hangs must not freeze the window for good.
+constexpr DWORD ProbeTimeLimit = 10000;
+// How long one pass waits on the player when the pass found no output: long enough not to keep
+// a core busy, short enough that the probe still ends the moment the player does.
+constexpr DWORD ProbePollWait = 2;
+
+// The output as one text: up to its first zero byte, decoded from the ANSI code page, without
+// leading and trailing characters of code 32 or below.
+String IdentifyOutputText(const std::string& raw);
+
+// The integer rule for a key's value: a signed 32-bit number after optional blanks and one sign,
+// decimal or hexadecimal with "$" or "0x". Empty text, any other character (trailing blanks
+// included) and a value outside the 32-bit range give 0.
+int IdentifyIntValue(const String& text);
+
+// Reads the "ID_VIDEO_WIDTH=" and "ID_VIDEO_HEIGHT=" lines; the key must open the line, case
+// matters, and a later line overwrites an earlier one. A size whose key never occurs is left as
+// it was.
+void ParseIdentifyLines(const TStringList& lines, int& width, int& height);

@@ -1,0 +1,145 @@
+// The life of one played file: set-up, checks, fitting the window, starting and stopping the
+// player, and the Open and Close commands.
+#include "Playback.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "../platform/Dialogs.h"
+#include "../window/PlayForms.h"
+#include "PlayerContract.h"
+#include "PlayerIdentity.h"
+
+String AppDir;
+HANDLE PlayerProcess = nullptr;
+
+namespace {
+const String ErrorTitle = u"Error";
+const String PlayerError = u"Player error, please reinstall this software.";
+const String CannotOpen = u"Cannot open this file.";
+const String CannotPlay = u"Cannot play.";
+
+void ErrorBox(HWND owner, const String& text) {
+  MessageBoxW(owner, PWideChar(text), PWideChar(ErrorTitle), MB_ICONERROR);
+}
+}  // namespace
+
+String ColorToKey(TColor color) {
+  static constexpr char16_t Digits[] = u"0123456789ABCDEF";
+  const auto bits = static_cast<std::uint32_t>(color);
+  String key;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const std::uint32_t byte = (bits >> shift) & 0xFF;
+    key += Digits[byte >> 4];
+    key += Digits[byte & 0xF];
+  }
+  return key;
+}
+
+void TPlayForm::FormCreate(TObject* /*Sender*/) {
+  PlayerProcess = nullptr;
+  AppDir = ExtractFilePath(Application->ExeName());
+  FOutputLines = std::make_unique<TStringList>();
+  FSavedColor = Color();
+}
+
+void TPlayForm::FormDestroy(TObject* /*Sender*/) {
+  StopPlayback();
+  FOutputLines.reset();
+}
+
+void TPlayForm::StopPlayback() {
+  if (PlayerProcess != nullptr) {
+    TerminateProcess(PlayerProcess, 0);
+    // Terminated: nothing else needs the handle, and closing it leaves no process behind.
+    CloseHandle(PlayerProcess);
+  }
+  PlayerProcess = nullptr;
+  FFileName.clear();
+  SetCaption(Application->Title());
+  FVideoWidth = 0;
+  FVideoHeight = 0;
+  if (FOutputLines) FOutputLines->Clear();
+  SetColor(FSavedColor);
+}
+
+bool TPlayForm::CheckPlayer() {
+  const String player = PlayerExePath();
+  bool result = FileExists(player);
+  if (!VerifyPlayerFile(player)) result = false;
+  if (!result) MessageDlg(PlayerError, mtError, mbOK, 0);
+  return result;
+}
+
+bool TPlayForm::VerifyPlayerFile(const String& Path) {
+  try {
+    TFileStream stream(Path, fmOpenRead | fmShareDenyNone);
+    if (stream.Seek(PlayerIdentityOffset, soBeginning) != PlayerIdentityOffset) return false;
+    std::vector<std::uint8_t> block(PlayerIdentitySize);
+    stream.ReadBuffer(block.data(), PlayerIdentitySize);
+    for (const TPlayerIdentityEntry& entry : PlayerIdentity) {
+      if (block.at(static_cast<std::size_t>(entry.Position)) != entry.Value) return false;
+    }
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void TPlayForm::PlayFile(const String& Path) {
+  StopPlayback();
+  if (!CheckPlayer()) return;
+  if (!FileExists(Path)) return;
+  if (!ProbeFile(Path)) return;
+  if (FVideoWidth == 0 || FVideoHeight == 0) {
+    ErrorBox(Handle(), CannotOpen);
+    return;
+  }
+
+  // Windowed only: full screen keeps its bounds.
+  bool changed = false;
+  if (FVideoWidth > 0 && BorderStyle() != bsNone && ClientWidth() != FVideoWidth) {
+    SetClientWidth(FVideoWidth);
+    changed = true;
+  }
+  if (FVideoHeight > 0 && BorderStyle() != bsNone && ClientHeight() != FVideoHeight) {
+    SetClientHeight(FVideoHeight);
+    changed = true;
+  }
+  if (changed) {
+    SetLeft(Screen->DesktopLeft() + (Screen->DesktopWidth() - Width()) / 2);
+    SetTop(Screen->DesktopTop() + (Screen->DesktopHeight() - Height()) / 2);
+  }
+
+  // Only now, so the aspect rule leaves the fitting above alone.
+  FFileName = Path;
+  SetCaption(Application->Title() + u" - " + Path);
+  SetColor(clBlack);
+
+  String commandLine = PlayCommandLine(PlayerExePath(), reinterpret_cast<std::uintptr_t>(Handle()),
+                                       ColorToKey(Color()), Path);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  PROCESS_INFORMATION process{};
+  const bool fits = !commandLine.empty() && commandLine.size() <= MaxCommandLineLength;
+  if (!fits || !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE,
+                               DETACHED_PROCESS, nullptr, PWideChar(AppDir), &startup, &process)) {
+    ErrorBox(Handle(), CannotPlay);
+    return;
+  }
+  CloseHandle(process.hThread);
+  PlayerProcess = process.hProcess;
+  SetActiveWindow(Handle());
+}
+
+void TPlayForm::OpenMenuItemClick(TObject* /*Sender*/) {
+  auto dialog = std::make_unique<TOpenDialog>(this);
+  dialog->SetDefaultExt(u"bik");
+  dialog->SetFilter(u"BIK File (*.bik)|*.bik");
+  if (dialog->Execute()) PlayFile(dialog->FileName());
+}
+
+void TPlayForm::CloseMenuItemClick(TObject* /*Sender*/) { StopPlayback(); }

@@ -1,0 +1,8 @@
+// The playback lifecycle's pure parts.
+#pragma once
+
+#include "../platform/System.h"
+
+// Bits 0-7, 8-15 and 16-23 of the colour, each as two uppercase hexadecimal digits: red, green,
+// blue.
+String ColorToKey(TColor color);

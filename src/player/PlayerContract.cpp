@@ -1,0 +1,31 @@
+#include "PlayerContract.h"
+
+#include "../platform/CommandLine.h"
+#include "../window/PlayForms.h"
+
+namespace {
+// The first argument is read up to its closing quote, without escapes: a path holding a quote
+// cannot be written there.
+String QuotedProgram(const String& playerPath) {
+  if (playerPath.find(u'"') != String::npos) return {};
+  return u"\"" + playerPath + u"\"";
+}
+}  // namespace
+
+String PlayerExePath() { return AppDir + PlayerExeName; }
+
+String IdentifyCommandLine(const String& playerPath, const String& mediaPath) {
+  const String program = QuotedProgram(playerPath);
+  if (program.empty()) return {};
+  return program + PlayerIdentifyOptions + u" " + QuoteCommandLineArgument(mediaPath);
+}
+
+String PlayCommandLine(const String& playerPath, std::uintptr_t window, const String& colorKey,
+                       const String& mediaPath, const char16_t* videoOutput,
+                       const char16_t* priority) {
+  const String program = QuotedProgram(playerPath);
+  if (program.empty()) return {};
+  return program + PlayerWindowOption + UIntToStr(window) + videoOutput + PlayerColorKeyOption +
+         colorKey + PlayerSyncOptions + PlayerSlaveOptions + priority + u" " +
+         QuoteCommandLineArgument(mediaPath);
+}

@@ -1,0 +1,8 @@
+// The player on Linux: the distribution's mplayer, linked as "mplayer" into the program's
+// directory. "-vo gl" scales the picture into the window it is given (x11 does not), and the
+// distribution's build refuses "-priority".
+#include "PlayerContract.h"
+
+const char16_t* const PlayerExeName = u"mplayer";
+const char16_t* const PlayerVideoOutputOption = u" -vo gl";
+const char16_t* const PlayerPriorityOption = u"";
