@@ -1,0 +1,36 @@
+// What the stand-in player and the tests that run it agree on.
+//
+// Identify run (the arguments hold "-identify" and "-vo null"): the last argument names a
+// fixture, a text file whose first line is FixtureMagic and whose other lines are, in order:
+//   out TEXT      write TEXT to standard output and flush (escapes: \n \r \t \0 \\ \xHH)
+//   line TEXT     the same followed by a line feed
+//   err TEXT      write TEXT to standard error and flush
+//   flood BYTES   write BYTES bytes of filler lines ("flood..." of 64 bytes each) to stdout
+//   sleep MS      pause
+//   exit CODE     end with CODE (the end of the fixture ends with 0)
+//   hang          never end
+//   crash         end abnormally (abort)
+//   play-exit MS [CODE]   only read in a play run: end MS milliseconds after starting
+// Blank lines and lines starting with '#' are skipped. A file that is not a fixture makes the
+// identify run print nothing and end with 1.
+//
+// Play run (the arguments hold "-wid N"): draws StandinColor into window N as a child window
+// that follows the window's size, until it is terminated.
+//
+// Both runs record what they were given into a file beside the executable as it was named on
+// the command line (argv[0]'s directory): RecordIdentify or RecordPlay, replaced whole by each
+// run. Its lines: "pid N", "cwd PATH", "fds 0 1 2 ..." (the open descriptors, where the
+// platform can list them), then "arg TEXT" per argument from argv[1] on, with the escapes above.
+// Either run honours "-dumpfile NAME" by writing NAME relative to its current directory, as the
+// real player would: a test can see an option that slipped in through a file name.
+#pragma once
+
+#include <cstdint>
+
+namespace standin {
+constexpr const char* FixtureMagic = "vidorra-standin-fixture";
+constexpr const char* RecordIdentify = "standin-identify.txt";
+constexpr const char* RecordPlay = "standin-play.txt";
+// 0xRRGGBB, pure magenta: never the program's idle or black background.
+constexpr std::uint32_t StandinColor = 0xFF00FF;
+}  // namespace standin
