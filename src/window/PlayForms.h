@@ -13,20 +13,21 @@ class TPlayForm : public TForm {
  public:
   // The window definition: properties, menu and event wiring.
   TPlayForm();
+  ~TPlayForm() override;
 
   // Components.
-  TMainMenu* MainMenu;
-  TMenuItem* FileMenuItem;
-  TMenuItem* OpenMenuItem;
-  TMenuItem* N1;
-  TMenuItem* CloseMenuItem;
-  TMenuItem* N2;
-  TMenuItem* FullscreenMenuItem;
-  TMenuItem* N3;
-  TMenuItem* ExitMenuItem;
-  TMenuItem* HelpMenuItem;
-  TMenuItem* HomepageMenuItem;
-  TMenuItem* AboutMenuItem;
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem* FileMenuItem = nullptr;
+  TMenuItem* OpenMenuItem = nullptr;
+  TMenuItem* N1 = nullptr;
+  TMenuItem* CloseMenuItem = nullptr;
+  TMenuItem* N2 = nullptr;
+  TMenuItem* FullscreenMenuItem = nullptr;
+  TMenuItem* N3 = nullptr;
+  TMenuItem* ExitMenuItem = nullptr;
+  TMenuItem* HelpMenuItem = nullptr;
+  TMenuItem* HomepageMenuItem = nullptr;
+  TMenuItem* AboutMenuItem = nullptr;
 
   // Event handlers.
   void FormCreate(TObject* Sender);
@@ -63,9 +64,16 @@ class TPlayForm : public TForm {
   int FSavedWidth = 0;
 
  private:
-  // Set while FormResize applies its own correction, so the resize it raises is not corrected
-  // again (a window system that refuses the size would otherwise recurse without end).
-  bool FCorrectingSize = false;
+  // Owns the menu tree; MainMenu and the item pointers point into it.
+  std::unique_ptr<TMainMenu> FMainMenu;
+
+  // FormResize's last correction: the client size it started from and the size it asked for.
+  // A window system that clamps or refuses the size answers with a resize of its own; when that
+  // brings the same request from the same size again, asking once more would go on without end.
+  int FResizedFromWidth = 0;
+  int FResizedFromHeight = 0;
+  int FRequestedClientWidth = 0;
+  int FRequestedClientHeight = 0;
 };
 
 extern TPlayForm* PlayForm;

@@ -1,0 +1,59 @@
+// Aspect-ratio resizing: while a file plays in a window, every resize is corrected so that the
+// client area, which the player fills, has the video's shape.
+#include "AspectRatio.h"
+
+#include <cmath>
+#include <limits>
+
+#include "PlayForms.h"
+
+namespace {
+int RoundToInt(long double value) {
+  // nearbyint follows the rounding mode, which the program leaves at its default: to nearest,
+  // halves to even.
+  const long double rounded = std::nearbyint(value);
+  constexpr long double top = std::numeric_limits<int>::max();
+  return rounded >= top ? std::numeric_limits<int>::max() : static_cast<int>(rounded);
+}
+}  // namespace
+
+void FitClientToVideo(int videoWidth, int videoHeight, int& clientWidth, int& clientHeight) {
+  const long double videoRatio = static_cast<long double>(videoWidth) / videoHeight;
+  const long double clientRatio = static_cast<long double>(clientWidth) / clientHeight;
+  if (videoRatio > clientRatio) {
+    clientWidth = RoundToInt(clientHeight * videoRatio);
+  } else {
+    clientHeight = RoundToInt(clientWidth * (static_cast<long double>(videoHeight) / videoWidth));
+  }
+}
+
+void TPlayForm::FormResize(TObject* /*Sender*/) {
+  // Not in full screen: the border change on the way in must not reshape the window whose
+  // bounds are about to be saved.
+  if (Menu() == nullptr || FullscreenMenuItem->Checked()) return;
+  if (FFileName.empty() || FVideoWidth <= 0 || FVideoHeight <= 0) return;
+  if (ClientWidth() <= 0 || ClientHeight() <= 0) return;
+
+  int width = ClientWidth();
+  int height = ClientHeight();
+  FitClientToVideo(FVideoWidth, FVideoHeight, width, height);
+  if (width == ClientWidth() && height == ClientHeight()) return;
+
+  // Back at the size we asked from, wanting the same again: the window system did not give it
+  // and would not give it next time either.
+  if (ClientWidth() == FResizedFromWidth && ClientHeight() == FResizedFromHeight &&
+      width == FRequestedClientWidth && height == FRequestedClientHeight) {
+    return;
+  }
+  FResizedFromWidth = ClientWidth();
+  FResizedFromHeight = ClientHeight();
+  FRequestedClientWidth = width;
+  FRequestedClientHeight = height;
+
+  // The new size raises a resize of its own, on which this rule runs again.
+  if (width != ClientWidth()) {
+    SetClientWidth(width);
+  } else {
+    SetClientHeight(height);
+  }
+}

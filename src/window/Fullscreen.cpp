@@ -1,0 +1,55 @@
+// Full screen and the keyboard: a borderless, menu-less, topmost window over the desktop, and
+// the menu's shortcuts served by hand while the menu bar is detached.
+#include "PlayForms.h"
+
+namespace {
+// Changes the stacking order only.
+constexpr UINT StackingOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+}  // namespace
+
+void TPlayForm::FullscreenMenuItemClick(TObject* /*Sender*/) {
+  FullscreenMenuItem->SetChecked(!FullscreenMenuItem->Checked());
+  if (FullscreenMenuItem->Checked()) {
+    SetBorderStyle(bsNone);
+    FSavedTop = Top();
+    FSavedLeft = Left();
+    FSavedHeight = Height();
+    FSavedWidth = Width();
+    SetMenu(nullptr);
+    SetTop(0);
+    SetLeft(0);
+    SetClientHeight(Screen->DesktopHeight());
+    SetClientWidth(Screen->DesktopWidth());
+    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, StackingOnly);
+  } else {
+    SetBorderStyle(bsSizeable);
+    SetTop(FSavedTop);
+    SetLeft(FSavedLeft);
+    SetHeight(FSavedHeight);
+    SetWidth(FSavedWidth);
+    SetWindowPos(Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, StackingOnly);
+    SetMenu(MainMenu);
+  }
+}
+
+void TPlayForm::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {
+  if (Key == VK_ESCAPE && FullscreenMenuItem->Checked()) FullscreenMenuItem->Click();
+  // With the menu attached the platform has already served its shortcuts.
+  if (Menu() != nullptr) return;
+
+  // A key beyond the shortcut range gives 0, the value of every item without a shortcut; it
+  // must not click them.
+  const TShortCut pressed = ShortCut(Key, Shift);
+  if (pressed == 0) return;
+
+  // Every match is clicked. Exit may be among them: Close only ends the loop, and the form
+  // lives on until the event loop has returned, so the scan may go on.
+  TMenuItem* bar = MainMenu->Items();
+  for (int i = 0, topCount = bar->Count(); i < topCount; ++i) {
+    TMenuItem* top = bar->Items(i);
+    for (int j = 0, subCount = top->Count(); j < subCount; ++j) {
+      TMenuItem* item = top->Items(j);
+      if (item->ShortCut() == pressed) item->Click();
+    }
+  }
+}

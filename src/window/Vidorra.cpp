@@ -1,0 +1,11 @@
+// The program's entry, called by the operating system's entry in the platform layer.
+#include "PlayForms.h"
+
+int VidorraMain() {
+  Application->Initialize();
+  Application->SetMainFormOnTaskbar(true);
+  Application->SetTitle(u"Vidorra");
+  Application->CreateForm(PlayForm);
+  Application->Run();
+  return 0;
+}
