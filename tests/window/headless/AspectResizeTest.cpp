@@ -1,0 +1,197 @@
+// The aspect-ratio rule, driven as the user's resizes through the window system.
+#include <vector>
+
+#include "WindowFixture.h"
+
+namespace window_test {
+namespace {
+
+struct AspectCase {
+  const char* name;
+  int videoWidth, videoHeight;
+  int draggedWidth, draggedHeight;  // the client size the user drags to
+  int clientWidth, clientHeight;    // what the window ends with
+};
+
+class AspectResizeTest : public WindowTest, public ::testing::WithParamInterface<AspectCase> {
+ protected:
+  void ConfigureWindowSystem() override { headless::SetDesktop(0, 0, 1920, 1200); }
+};
+
+TEST_P(AspectResizeTest, UserResizeIsCorrectedToTheVideosShape) {
+  const AspectCase& c = GetParam();
+  PretendPlaying(c.videoWidth, c.videoHeight);
+  const int left = form->Left(), top = form->Top();
+  headless::UserResizeClient(*form, c.draggedWidth, c.draggedHeight);
+  EXPECT_EQ(form->ClientWidth(), c.clientWidth);
+  EXPECT_EQ(form->ClientHeight(), c.clientHeight);
+  // The window system was told, and the window did not move.
+  const headless::WindowState native = NativeState();
+  EXPECT_EQ(native.ClientWidth, c.clientWidth);
+  EXPECT_EQ(native.ClientHeight, c.clientHeight);
+  EXPECT_EQ(form->Left(), left);
+  EXPECT_EQ(form->Top(), top);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AspectResizeTest,
+    ::testing::Values(
+        AspectCase{"TooWideGetsTaller", 640, 480, 800, 480, 800, 600},
+        AspectCase{"TooNarrowGetsWider", 640, 480, 400, 480, 640, 480},
+        AspectCase{"RightShapeStays", 640, 480, 800, 600, 800, 600},
+        // 719 x 0.5625 = 404.4375.
+        AspectCase{"NearestBelow", 720, 405, 719, 400, 719, 404},
+        // 712 x 0.5625 = 400.5: the even neighbour.
+        AspectCase{"HalfGoesToEven", 640, 360, 712, 300, 712, 400},
+        // 714 x 0.5625 = 401.625 gives 402; on the resize that raises, 714 x 402 is too narrow
+        // (402 x 16 / 9 = 714.67), so the width becomes 715; 715 x 402 is then right.
+        AspectCase{"RunsAgainOnItsOwnResize", 640, 360, 714, 300, 715, 402},
+        AspectCase{"TallVideo", 480, 640, 600, 600, 600, 800}),
+    [](const ::testing::TestParamInfo<AspectCase>& row) { return std::string(row.param.name); });
+
+TEST_F(WindowTest, NothingIsCorrectedWithoutAFile) {
+  form->FVideoWidth = 640;
+  form->FVideoHeight = 480;
+  headless::UserResizeClient(*form, 800, 480);
+  EXPECT_EQ(form->ClientWidth(), 800);
+  EXPECT_EQ(form->ClientHeight(), 480);
+}
+
+TEST_F(WindowTest, NothingIsCorrectedWithoutAVideoSize) {
+  struct Size {
+    int width, height;
+  };
+  int width = 800;
+  for (const Size video : std::vector<Size>{{0, 480}, {640, 0}, {-640, 480}, {640, -480}}) {
+    SCOPED_TRACE(testing::Message() << video.width << " x " << video.height);
+    PretendPlaying(video.width, video.height);
+    // A new size each time, so each one is a resize.
+    width += 10;
+    headless::UserResizeClient(*form, width, 480);
+    EXPECT_EQ(form->ClientWidth(), width);
+    EXPECT_EQ(form->ClientHeight(), 480);
+  }
+}
+
+TEST_F(WindowTest, NothingIsCorrectedInFullScreen) {
+  PretendPlaying(640, 480);
+  form->FullscreenMenuItem->Click();
+  ASSERT_EQ(form->Menu(), nullptr);
+  // The desktop is 4:3 like the video; a window system that gives another size is left alone.
+  headless::UserResizeClient(*form, 1000, 500);
+  EXPECT_EQ(form->ClientWidth(), 1000);
+  EXPECT_EQ(form->ClientHeight(), 500);
+}
+
+TEST_F(WindowTest, NothingIsCorrectedWhenMinimised) {
+  PretendPlaying(640, 480);
+  struct Size {
+    int width, height;
+  };
+  for (const Size client : std::vector<Size>{{0, 0}, {0, 300}, {300, 0}}) {
+    SCOPED_TRACE(testing::Message() << client.width << " x " << client.height);
+    headless::UserResizeClient(*form, client.width, client.height);
+    EXPECT_EQ(form->ClientWidth(), client.width);
+    EXPECT_EQ(form->ClientHeight(), client.height);
+  }
+}
+
+TEST_F(WindowTest, StoppingPlaybackEndsTheCorrection) {
+  PretendPlaying(640, 480);
+  form->CloseMenuItem->Click();
+  headless::UserResizeClient(*form, 800, 480);
+  EXPECT_EQ(form->ClientWidth(), 800);
+  EXPECT_EQ(form->ClientHeight(), 480);
+}
+
+// A window system that will not grant the size the rule asks for answers with the size it
+// keeps; the rule must leave it at that instead of asking again and again.
+class ClampTest : public WindowTest {
+ protected:
+  void ConfigureWindowSystem() override { headless::SetDesktop(0, 0, 1920, 1200); }
+  // Counts the rule's runs, and how deep they nest inside each other.
+  void CountRuns() {
+    form->OnResize = [this](TObject* sender) {
+      ++runs;
+      ++depth;
+      maxDepth = std::max(maxDepth, depth);
+      if (runs < 1000) form->FormResize(sender);
+      --depth;
+    };
+  }
+  int runs = 0, depth = 0, maxDepth = 0;
+};
+
+TEST_F(ClampTest, SizeLimitEndsTheCorrectionAtTheLimit) {
+  PretendPlaying(640, 480);
+  const int frameHeight = form->Height() - form->ClientHeight();
+  // Room for a client area 540 high, where 800 wide wants 600.
+  headless::SetClamp(headless::SizeLimits({100, 100}, {1920, 540 + frameHeight}));
+  CountRuns();
+  headless::UserResizeClient(*form, 800, 480);
+  EXPECT_EQ(form->ClientWidth(), 800);
+  EXPECT_EQ(form->ClientHeight(), 540);
+  EXPECT_EQ(NativeState().ClientHeight, 540);
+  EXPECT_LT(runs, 10);
+  EXPECT_LT(maxDepth, 5);
+}
+
+TEST_F(ClampTest, RefusedSizeIsLeftAsTheWindowSystemKeepsIt) {
+  PretendPlaying(640, 480);
+  headless::UserResizeClient(*form, 400, 480);
+  ASSERT_EQ(form->ClientWidth(), 640);
+  headless::SetClamp(headless::RefuseResize());
+  CountRuns();
+  headless::UserResizeClient(*form, 800, 480);
+  EXPECT_EQ(form->ClientWidth(), 800);
+  EXPECT_EQ(form->ClientHeight(), 480);
+  EXPECT_EQ(NativeState().ClientHeight, 480);
+  EXPECT_LT(runs, 10);
+  EXPECT_LT(maxDepth, 5);
+}
+
+TEST_F(ClampTest, LateAnswerWithAnotherSizeIsNotFoughtForEver) {
+  // A window system that answers later: the model took 800 x 600 at once, then the window
+  // manager reports the size it really gave, again after every request.
+  PretendPlaying(640, 480);
+  headless::UserResizeClient(*form, 800, 480);
+  ASSERT_EQ(form->ClientHeight(), 600);
+  const int frameWidth = form->Width() - form->ClientWidth();
+  const int frameHeight = form->Height() - form->ClientHeight();
+  auto report = [&](int clientWidth, int clientHeight) {
+    form->NativeBoundsChanged(form->Left(), form->Top(), clientWidth + frameWidth,
+                              clientHeight + frameHeight, clientWidth, clientHeight);
+  };
+  CountRuns();
+  std::vector<int> heights;
+  for (int answer = 0; answer < 4; ++answer) {
+    report(800, 550);
+    heights.push_back(form->ClientHeight());
+  }
+  // Asked once more from the new size; after that the size the window manager gives is kept.
+  EXPECT_EQ(heights, (std::vector<int>{600, 550, 550, 550}));
+  EXPECT_LT(runs, 10);
+
+  // A resize the user makes afterwards is corrected as ever.
+  headless::SetClamp({});
+  headless::UserResizeClient(*form, 700, 480);
+  EXPECT_EQ(form->ClientWidth(), 700);
+  EXPECT_EQ(form->ClientHeight(), 525);
+}
+
+TEST_F(ClampTest, CorrectionWithinTheLimitsIsKept) {
+  PretendPlaying(640, 480);
+  headless::SetClamp(headless::SizeLimits({100, 100}, {1920, 1200}));
+  CountRuns();
+  headless::UserResizeClient(*form, 800, 480);
+  EXPECT_EQ(form->ClientWidth(), 800);
+  EXPECT_EQ(form->ClientHeight(), 600);
+  // Dragging the same way twice is corrected both times.
+  headless::UserResizeClient(*form, 800, 500);
+  EXPECT_EQ(form->ClientHeight(), 600);
+  headless::UserResizeClient(*form, 1000, 600);
+  EXPECT_EQ(form->ClientHeight(), 750);
+}
+
+}  // namespace
+}  // namespace window_test

@@ -1,0 +1,59 @@
+// The program's window on the in-memory window system, made and shown as the program makes it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "HeadlessHooks.h"
+#include "PlayForms.h"
+
+namespace window_test {
+
+// One fresh window system and one shown main window per test; the forms are destroyed as the
+// application destroys them when its loop ends.
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    ConfigureWindowSystem();
+    Application->CreateForm(PlayForm);
+    form = PlayForm;
+    form->Show();
+  }
+  void TearDown() override {
+    Application->DestroyForms();
+    PlayForm = nullptr;
+  }
+  // Runs before the window is made: frame, desktop and density belong here.
+  virtual void ConfigureWindowSystem() {}
+
+  // A file plays as far as the window is concerned: the state PlayFile leaves, without a player.
+  void PretendPlaying(int videoWidth, int videoHeight) {
+    form->FFileName = u"video.bik";
+    form->FVideoWidth = videoWidth;
+    form->FVideoHeight = videoHeight;
+  }
+
+  headless::WindowState NativeState() const {
+    const auto state = headless::Window(form->Handle());
+    EXPECT_TRUE(state.has_value());
+    return state.value_or(headless::WindowState{});
+  }
+
+  TPlayForm* form = nullptr;
+};
+
+// Outer bounds, for comparing before and after.
+struct Bounds {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const Bounds&) const = default;
+};
+inline Bounds BoundsOf(const TForm& f) { return {f.Left(), f.Top(), f.Width(), f.Height()}; }
+inline void PrintTo(const Bounds& b, std::ostream* os) {
+  *os << "(" << b.Left << ", " << b.Top << ") " << b.Width << " x " << b.Height;
+}
+
+inline std::string Utf8(const String& s) { return StringToUtf8(s); }
+
+}  // namespace window_test
