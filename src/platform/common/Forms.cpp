@@ -61,8 +61,10 @@ void TForm::ApplyBounds(int left, int top, int width, int height) {
   FHeight = std::max(height, f.Vertical());
   FClientWidth = FWidth - f.Horizontal();
   FClientHeight = FHeight - f.Vertical();
+  const int askedW = FClientWidth, askedH = FClientHeight;
   FNative->SetBounds(FLeft, FTop, FWidth, FHeight, FClientWidth, FClientHeight);
-  ClientSizeMaybeChanged(oldW, oldH);
+  // A window system that granted another size has reported it already, OnResize included.
+  if (FClientWidth == askedW && FClientHeight == askedH) ClientSizeMaybeChanged(oldW, oldH);
 }
 
 void TForm::SetLeft(int left) { ApplyBounds(left, FTop, FWidth, FHeight); }
