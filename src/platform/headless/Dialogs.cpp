@@ -1,0 +1,58 @@
+// Scripted dialogs: the Open dialog answers what the test scripted, message dialogs answer OK.
+#include <cstdio>
+#include <cstdlib>
+
+#include "HeadlessState.h"
+
+using namespace headless::detail;
+
+bool TOpenDialog::Execute() {
+  State& state = TheState();
+  state.OpenDialogs.push_back({Owner(), DefaultExt(), Filter(), FileName()});
+  state.Events.emplace_back("dialog:Open");
+  if (state.OpenAnswers.empty()) {
+    // Cancelling silently would let a test pass without ever choosing a file.
+    std::fputs(
+        "headless: the Open dialog was shown with no scripted answer; "
+        "call headless::ScriptOpenDialog first\n",
+        stderr);
+    std::abort();
+  }
+  const std::optional<String> answer = state.OpenAnswers.front();
+  state.OpenAnswers.pop_front();
+  if (!answer) return false;
+  SetFileName(*answer);
+  return true;
+}
+
+int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+  using headless::MessageIcon;
+  struct Look {
+    String Title;
+    MessageIcon Icon;
+  };
+  Look look;
+  switch (type) {
+    case mtWarning:
+      look = {u"Warning", MessageIcon::Warning};
+      break;
+    case mtError:
+      look = {u"Error", MessageIcon::Error};
+      break;
+    case mtInformation:
+      look = {u"Information", MessageIcon::Information};
+      break;
+    case mtConfirmation:
+      look = {u"Confirm", MessageIcon::Question};
+      break;
+    case mtCustom:
+      look = {Application->Title(), MessageIcon::None};
+      break;
+  }
+  TForm* main = Application->MainForm();
+  State& state = TheState();
+  state.Messages.push_back({headless::MessageKind::MessageDlg, main ? main->Handle() : nullptr,
+                            look.Title, message, look.Icon, buttons});
+  state.Events.push_back("message:" + StringToUtf8(look.Title));
+  return mrOk;
+}

@@ -1,0 +1,122 @@
+// The in-memory window system: windows are records, geometry follows a configurable frame.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "HeadlessState.h"
+#include "posix/PosixProcess.h"
+
+namespace headless::detail {
+
+State& TheState() {
+  static State state;
+  return state;
+}
+
+WindowRecord* Lookup(HWND window) {
+  auto& windows = TheState().Windows;
+  const auto found = windows.find(window);
+  return found == windows.end() ? nullptr : &found->second;
+}
+
+TFrameExtents ExtentsFor(TBorderStyle style, const TMainMenu* menu) {
+  const Frame& frame = TheState().Config.WindowFrame;
+  TFrameExtents e;
+  if (style != bsNone) {
+    e.Left = frame.Left;
+    e.Top = frame.Caption;
+    e.Right = frame.Right;
+    e.Bottom = frame.Bottom;
+  }
+  e.MenuBar = menu != nullptr ? frame.MenuBar : 0;
+  return e;
+}
+
+void Place(WindowRecord& window, int left, int top, int width, int height, bool clamp,
+           bool report) {
+  WindowState& s = window.State;
+  Size granted{width, height};
+  if (const Clamp& limit = TheState().Config.SizeClamp; clamp && limit) {
+    granted = limit({width, height}, {s.Width, s.Height});
+  }
+  const TFrameExtents e = ExtentsFor(s.BorderStyle, s.Menu);
+  s.Left = left;
+  s.Top = top;
+  s.Width = granted.Width;
+  s.Height = granted.Height;
+  s.ClientWidth = std::max(granted.Width - e.Left - e.Right, 0);
+  s.ClientHeight = std::max(granted.Height - e.Top - e.Bottom - e.MenuBar, 0);
+  if (report || granted != Size{width, height}) {
+    window.Form->NativeBoundsChanged(s.Left, s.Top, s.Width, s.Height, s.ClientWidth,
+                                     s.ClientHeight);
+  }
+}
+
+}  // namespace headless::detail
+
+namespace {
+using namespace headless::detail;
+
+HWND NewHandle() {
+  // Never reused, so a stale handle in a test cannot reach a newer window.
+  static std::uintptr_t next = 0x10000;
+  next += 0x10;
+  return reinterpret_cast<HWND>(next);
+}
+
+class HeadlessWindow final : public NativeWindow {
+ public:
+  explicit HeadlessWindow(TForm& form) : FHandle(NewHandle()) {
+    TheState().Windows[FHandle].Form = &form;
+  }
+  ~HeadlessWindow() override {
+    State& state = TheState();
+    state.Windows.erase(FHandle);
+    if (state.Active == FHandle) state.Active = nullptr;
+  }
+  HeadlessWindow(const HeadlessWindow&) = delete;
+  HeadlessWindow& operator=(const HeadlessWindow&) = delete;
+
+  HWND Handle() const override { return FHandle; }
+  void SetCaption(const String& caption) override { Record().State.Caption = caption; }
+  void SetColor(TColor color) override { Record().State.Color = color; }
+  void SetBounds(int left, int top, int width, int height, int, int) override {
+    Place(Record(), left, top, width, height, true, false);
+  }
+  void SetBorderStyle(TBorderStyle style) override { Record().State.BorderStyle = style; }
+  void SetMenu(TMainMenu* menu) override { Record().State.Menu = menu; }
+  TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override {
+    return ExtentsFor(style, menu);
+  }
+  void Show() override { Record().State.Visible = true; }
+
+ private:
+  WindowRecord& Record() const { return TheState().Windows.at(FHandle); }
+  const HWND FHandle;
+};
+}  // namespace
+
+std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form) {
+  return std::make_unique<HeadlessWindow>(form);
+}
+
+namespace native {
+void Initialize() {}
+void SetTitle(const String&) {}
+// Tests drive every event themselves; Application->Terminated() tells them the loop would end.
+void RunLoop() {}
+void Quit() {}
+void ProcessMessages() { TheState().Events.emplace_back("process"); }
+void SetCursor(TCursor cursor) {
+  TheState().Events.push_back("cursor:" + std::to_string(static_cast<int>(cursor)));
+}
+void Desktop(int& left, int& top, int& width, int& height) {
+  const Settings& c = TheState().Config;
+  left = c.DesktopLeft;
+  top = c.DesktopTop;
+  width = c.DesktopWidth;
+  height = c.DesktopHeight;
+}
+int ScreenPixelsPerInch() { return TheState().Config.Ppi; }
+String ExeName() { return PosixExeName(); }
+}  // namespace native

@@ -1,0 +1,46 @@
+// The headless window system's state, shared by its source files. Internal to the backend.
+#pragma once
+
+#include <deque>
+#include <map>
+
+#include "../Native.h"
+#include "HeadlessHooks.h"
+
+namespace headless::detail {
+
+struct WindowRecord {
+  TForm* Form = nullptr;
+  WindowState State;
+};
+
+struct Settings {
+  Frame WindowFrame;
+  int DesktopLeft = 0, DesktopTop = 0, DesktopWidth = 1024, DesktopHeight = 768;
+  int Ppi = 96;
+  Clamp SizeClamp;
+};
+
+struct State {
+  Settings Config;
+  std::map<HWND, WindowRecord> Windows;
+  HWND Active = nullptr;
+  std::vector<std::string> Events;
+  std::vector<Message> Messages;
+  std::vector<WindowPosCall> WindowPosCalls;
+  std::vector<ShellCall> ShellCalls;
+  std::vector<HWND> ActivateCalls;
+  std::deque<std::optional<String>> OpenAnswers;
+  std::vector<OpenDialogShown> OpenDialogs;
+};
+
+State& TheState();
+// Nothing for a handle that is not a live window.
+WindowRecord* Lookup(HWND window);
+TFrameExtents ExtentsFor(TBorderStyle style, const TMainMenu* menu);
+
+// Gives the window these outer bounds, through the clamp when the program asked for them, and
+// reports them to the form when they differ from the request or report is set.
+void Place(WindowRecord& window, int left, int top, int width, int height, bool clamp, bool report);
+
+}  // namespace headless::detail

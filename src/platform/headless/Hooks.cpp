@@ -1,0 +1,85 @@
+// The tests' side of the in-memory window system.
+#include <algorithm>
+
+#include "HeadlessState.h"
+
+namespace headless {
+using namespace detail;
+
+Clamp SizeLimits(Size min, Size max) {
+  return [min, max](Size asked, Size) {
+    return Size{std::clamp(asked.Width, min.Width, max.Width),
+                std::clamp(asked.Height, min.Height, max.Height)};
+  };
+}
+
+Clamp RefuseResize() {
+  return [](Size, Size current) { return current; };
+}
+
+void Reset() {
+  State& state = TheState();
+  state.Config = Settings{};
+  state.Active = nullptr;
+  state.Events.clear();
+  state.Messages.clear();
+  state.WindowPosCalls.clear();
+  state.ShellCalls.clear();
+  state.ActivateCalls.clear();
+  state.OpenAnswers.clear();
+  state.OpenDialogs.clear();
+}
+
+void SetFrame(const Frame& frame) { TheState().Config.WindowFrame = frame; }
+
+void SetDesktop(int left, int top, int width, int height) {
+  Settings& c = TheState().Config;
+  c.DesktopLeft = left;
+  c.DesktopTop = top;
+  c.DesktopWidth = width;
+  c.DesktopHeight = height;
+}
+
+void SetScreenPpi(int ppi) { TheState().Config.Ppi = ppi; }
+void SetClamp(Clamp clamp) { TheState().Config.SizeClamp = std::move(clamp); }
+
+std::optional<WindowState> Window(HWND window) {
+  if (const WindowRecord* record = Lookup(window)) return record->State;
+  return std::nullopt;
+}
+
+bool IsTopmost(HWND window) {
+  const WindowRecord* record = Lookup(window);
+  return record != nullptr && record->State.Topmost;
+}
+
+const std::vector<std::string>& Events() { return TheState().Events; }
+const std::vector<Message>& Messages() { return TheState().Messages; }
+const std::vector<WindowPosCall>& WindowPosCalls() { return TheState().WindowPosCalls; }
+const std::vector<ShellCall>& ShellCalls() { return TheState().ShellCalls; }
+const std::vector<HWND>& ActivateCalls() { return TheState().ActivateCalls; }
+
+void ScriptOpenDialog(std::optional<String> answer) {
+  TheState().OpenAnswers.push_back(std::move(answer));
+}
+std::size_t PendingOpenDialogAnswers() { return TheState().OpenAnswers.size(); }
+const std::vector<OpenDialogShown>& OpenDialogs() { return TheState().OpenDialogs; }
+
+void UserResize(TForm& form, int width, int height) {
+  WindowRecord& record = TheState().Windows.at(form.Handle());
+  Place(record, record.State.Left, record.State.Top, width, height, false, true);
+}
+
+void UserResizeClient(TForm& form, int clientWidth, int clientHeight) {
+  const WindowState& s = TheState().Windows.at(form.Handle()).State;
+  const TFrameExtents e = ExtentsFor(s.BorderStyle, s.Menu);
+  UserResize(form, clientWidth + e.Left + e.Right, clientHeight + e.Top + e.Bottom + e.MenuBar);
+}
+
+void PressKey(TForm& form, std::uint16_t key, TShiftState shift) {
+  form.DispatchKeyDown(key, shift);
+}
+
+void PressCloseButton(TForm& form) { form.NativeCloseRequest(); }
+
+}  // namespace headless
