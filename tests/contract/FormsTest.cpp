@@ -1,0 +1,278 @@
+// The form's contract on every backend: properties read back, geometry, OnResize, Handle, Close.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ContractSupport.h"
+#include "Forms.h"
+#include "WinApi.h"
+
+namespace {
+using contract::Bounds;
+using contract::FormTest;
+using contract::ResizeLog;
+using contract::Settle;
+using contract::WaitUntil;
+
+using FormsContract = FormTest;
+
+TEST_F(FormsContract, CaptionReadsBack) {
+  const std::vector<String> captions = {
+      u"Vidorra",
+      u"Vidorra - /home/user/videos/intro.bik",
+      u"Vidorra - C:\\Games\\Movies\\\"quoted\" name.bik",
+      u"\u00c4rger \u00fcber \u65e5\u672c",
+      u"",
+  };
+  for (const String& caption : captions) {
+    form->SetCaption(caption);
+    Settle();
+    EXPECT_TRUE(form->Caption() == caption);
+  }
+}
+
+TEST_F(FormsContract, ColorReadsBack) {
+  for (TColor color : {clBlack, clBtnFace, TColor{0x123456}, TColor{0xFFFFFF}}) {
+    form->SetColor(color);
+    Settle();
+    EXPECT_EQ(form->Color(), color);
+  }
+}
+
+struct BoundsChange {
+  const char* name;
+  std::function<void(TForm&)> apply;
+  int clientDx, clientDy;  // the change of the client size it must give
+  int dLeft, dTop;
+};
+
+TEST_F(FormsContract, SettersChangeTheClientSizeAndFireOnResizeOncePerChange) {
+  const std::vector<BoundsChange> changes = {
+      {"ClientWidth", [](TForm& f) { f.SetClientWidth(f.ClientWidth() + 40); }, 40, 0, 0, 0},
+      {"ClientHeight", [](TForm& f) { f.SetClientHeight(f.ClientHeight() + 30); }, 0, 30, 0, 0},
+      {"smaller ClientWidth", [](TForm& f) { f.SetClientWidth(f.ClientWidth() - 50); }, -50, 0, 0,
+       0},
+      {"Width", [](TForm& f) { f.SetWidth(f.Width() + 24); }, 24, 0, 0, 0},
+      {"Height", [](TForm& f) { f.SetHeight(f.Height() - 16); }, 0, -16, 0, 0},
+      {"SetBounds",
+       [](TForm& f) { f.SetBounds(f.Left() + 5, f.Top() + 7, f.Width() + 10, f.Height() + 20); },
+       10, 20, 5, 7},
+      {"same ClientWidth", [](TForm& f) { f.SetClientWidth(f.ClientWidth()); }, 0, 0, 0, 0},
+      {"same ClientHeight", [](TForm& f) { f.SetClientHeight(f.ClientHeight()); }, 0, 0, 0, 0},
+      {"same Width", [](TForm& f) { f.SetWidth(f.Width()); }, 0, 0, 0, 0},
+      {"Left", [](TForm& f) { f.SetLeft(f.Left() + 12); }, 0, 0, 12, 0},
+      {"Top", [](TForm& f) { f.SetTop(f.Top() + 9); }, 0, 0, 0, 9},
+  };
+  ResizeLog log;
+  log.Attach(*form);
+  for (const BoundsChange& change : changes) {
+    SCOPED_TRACE(change.name);
+    const Bounds b = Bounds::Of(*form);
+    // Outer = client + frame, and the frame does not change with the size.
+    const Bounds expected{b.left + change.dLeft,           b.top + change.dTop,
+                          b.width + change.clientDx,       b.height + change.clientDy,
+                          b.clientWidth + change.clientDx, b.clientHeight + change.clientDy};
+    const bool resized = change.clientDx != 0 || change.clientDy != 0;
+    log.count = 0;
+
+    change.apply(*form);
+    // The model takes the change at once and tells the program before the setter returns.
+    EXPECT_EQ(Bounds::Of(*form), expected);
+    EXPECT_EQ(log.count, resized ? 1 : 0);
+    if (resized) {
+      EXPECT_EQ(log.lastClientWidth, expected.clientWidth);
+      EXPECT_EQ(log.lastClientHeight, expected.clientHeight);
+    }
+
+    // The window system's answer confirms it: no second event, nothing moves back.
+    EXPECT_TRUE(WaitUntil([&] { return Bounds::Of(*form) == expected; }));
+    Settle();
+    EXPECT_EQ(Bounds::Of(*form), expected);
+    EXPECT_EQ(log.count, resized ? 1 : 0);
+  }
+}
+
+TEST_F(FormsContract, OuterBoundsAreTheClientSizePlusTheFrame) {
+  const int frameWidth = FrameWidth(), frameHeight = FrameHeight();
+  EXPECT_GE(frameWidth, 0);
+  EXPECT_GE(frameHeight, 0);
+
+  form->SetWidth(500);
+  form->SetHeight(360);
+  EXPECT_EQ(form->ClientWidth(), 500 - frameWidth);
+  EXPECT_EQ(form->ClientHeight(), 360 - frameHeight);
+
+  form->SetClientWidth(333);
+  form->SetClientHeight(222);
+  EXPECT_EQ(form->Width(), 333 + frameWidth);
+  EXPECT_EQ(form->Height(), 222 + frameHeight);
+  ASSERT_TRUE(WaitUntil([&] { return form->ClientWidth() == 333 && form->ClientHeight() == 222; }));
+
+  // Without border and menu there is no frame at all.
+  form->SetBorderStyle(bsNone);
+  ASSERT_TRUE(WaitUntil([&] { return FrameWidth() == 0 && FrameHeight() == 0; }));
+  form->SetClientWidth(300);
+  EXPECT_EQ(form->Width(), 300);
+  form->SetHeight(200);
+  EXPECT_EQ(form->ClientHeight(), 200);
+}
+
+TEST_F(FormsContract, BorderChangeKeepsTheOuterBoundsAndTheClientTakesTheFrame) {
+  ASSERT_TRUE(WaitUntil([&] { return form->Left() == 100 && form->Top() == 80; }));
+  const Bounds sizeable = Bounds::Of(*form);
+  const Bounds borderless = sizeable.WithClient(sizeable.width, sizeable.height);
+  ResizeLog log;
+  log.Attach(*form);
+
+  form->SetBorderStyle(bsNone);
+  EXPECT_EQ(form->BorderStyle(), bsNone);
+  EXPECT_EQ(Bounds::Of(*form), borderless);
+  EXPECT_TRUE(WaitUntil([&] { return Bounds::Of(*form) == borderless; }));
+  Settle();
+  EXPECT_EQ(Bounds::Of(*form), borderless);
+  EXPECT_EQ(log.count, sizeable == borderless ? 0 : 1);
+
+  form->SetBorderStyle(bsSizeable);
+  EXPECT_EQ(form->BorderStyle(), bsSizeable);
+  EXPECT_TRUE(WaitUntil([&] { return Bounds::Of(*form) == sizeable; }));
+  Settle();
+  EXPECT_EQ(Bounds::Of(*form), sizeable);
+
+  // Setting the style it has already changes nothing.
+  log.count = 0;
+  form->SetBorderStyle(bsSizeable);
+  Settle();
+  EXPECT_EQ(Bounds::Of(*form), sizeable);
+  EXPECT_EQ(log.count, 0);
+}
+
+TEST_F(FormsContract, HandleIsOneNonNullWindowForTheFormsLife) {
+  const HWND handle = form->Handle();
+  ASSERT_NE(handle, nullptr);
+  form->SetBorderStyle(bsNone);
+  Settle();
+  EXPECT_EQ(form->Handle(), handle);
+  form->SetBounds(0, 0, 640, 480);
+  Settle();
+  EXPECT_EQ(form->Handle(), handle);
+  form->SetBorderStyle(bsSizeable);
+  Settle();
+  EXPECT_EQ(form->Handle(), handle);
+
+  TForm* second = nullptr;
+  Application->CreateForm(second);
+  EXPECT_NE(second->Handle(), nullptr);
+  EXPECT_NE(second->Handle(), handle);
+}
+
+TEST_F(FormsContract, TopmostChangeLeavesTheBoundsAlone) {
+  ASSERT_TRUE(WaitUntil([&] { return form->Left() == 100 && form->Top() == 80; }));
+  const Bounds before = Bounds::Of(*form);
+  const UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
+  ASSERT_EQ(flags, 19u);
+
+  EXPECT_NE(SetWindowPos(form->Handle(), HWND_TOPMOST, 0, 0, 0, 0, flags), FALSE);
+  Settle();
+  EXPECT_EQ(Bounds::Of(*form), before);
+
+  EXPECT_NE(SetWindowPos(form->Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, flags), FALSE);
+  Settle();
+  EXPECT_EQ(Bounds::Of(*form), before);
+}
+
+// A form laid out at twice the screen's density comes up at half its designed size.
+class HalfScaleForm : public TForm {
+ public:
+  HalfScaleForm() {
+    SetClientWidth(401);
+    SetClientHeight(300);
+    SetPixelsPerInch(Screen->PixelsPerInch() * 2);
+  }
+};
+
+TEST_F(FormsContract, DefinitionIsScaledToTheScreensDensity) {
+  ASSERT_GT(Screen->PixelsPerInch(), 0);
+  HalfScaleForm* scaled = nullptr;
+  Application->CreateForm(scaled);
+  // 401 / 2 = 200.5: halves round away from zero.
+  EXPECT_EQ(scaled->ClientWidth(), 201);
+  EXPECT_EQ(scaled->ClientHeight(), 150);
+  EXPECT_EQ(scaled->PixelsPerInch(), Screen->PixelsPerInch());
+}
+
+TEST_F(FormsContract, DesktopCenterPositionCentresTheFormWhenShown) {
+  TForm* centred = nullptr;
+  Application->CreateForm(centred);
+  centred->SetClientWidth(300);
+  centred->SetClientHeight(200);
+  centred->SetPosition(poDesktopCenter);
+  centred->Show();
+  const int left = Screen->DesktopLeft() + (Screen->DesktopWidth() - centred->Width()) / 2;
+  const int top = Screen->DesktopTop() + (Screen->DesktopHeight() - centred->Height()) / 2;
+  EXPECT_TRUE(centred->Visible());
+  EXPECT_EQ(centred->Left(), left);
+  EXPECT_EQ(centred->Top(), top);
+  EXPECT_TRUE(WaitUntil([&] { return centred->Left() == left && centred->Top() == top; }));
+}
+
+TEST_F(FormsContract, CloseOfTheMainFormEndsTheLoopButKeepsTheFormUntilLater) {
+  TForm* second = nullptr;
+  Application->CreateForm(second);
+  second->Close();
+  EXPECT_FALSE(Application->Terminated());
+
+  bool closedInHandler = false;
+  form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) {
+    form->Close();
+    // Still alive and usable inside the handler that closed it.
+    form->SetCaption(u"closing");
+    closedInHandler = form->Caption() == u"closing";
+  };
+  form->DispatchKeyDown(VK_ESCAPE, 0);
+  EXPECT_TRUE(closedInHandler);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(Application->MainForm(), form);
+}
+
+TEST(FormsLifecycle, DestroyFormsRunsEachOnDestroyOnceThenFreesThem) {
+  TForm* first = nullptr;
+  TForm* second = nullptr;
+  Application->CreateForm(first);
+  Application->CreateForm(second);
+  std::vector<std::string> destroyed;
+  first->OnDestroy = [&](TObject* sender) {
+    EXPECT_EQ(sender, first);
+    destroyed.push_back("first");
+  };
+  second->OnDestroy = [&](TObject*) { destroyed.push_back("second"); };
+  first->BeforeDestruction();
+  Application->DestroyForms();
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_FALSE(Application->Terminated());
+}
+
+TEST(ScreenContract, CursorReadsBackAndTheDesktopHasASize) {
+  Screen->SetCursor(crHourGlass);
+  EXPECT_EQ(Screen->Cursor(), crHourGlass);
+  Screen->SetCursor(crDefault);
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  EXPECT_GT(Screen->DesktopWidth(), 0);
+  EXPECT_GT(Screen->DesktopHeight(), 0);
+}
+
+TEST(ApplicationContract, TitleReadsBackAndExeNameIsTheRunningFile) {
+  Application->SetTitle(u"Vidorra");
+  EXPECT_TRUE(Application->Title() == u"Vidorra");
+  const String exe = Application->ExeName();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_TRUE(FileExists(exe));
+  const String dir = ExtractFilePath(exe);
+  ASSERT_FALSE(dir.empty());
+  EXPECT_EQ(dir.back(), PathDelim);
+  EXPECT_NE(exe.find(u"contract_"), String::npos);
+}
+
+}  // namespace
