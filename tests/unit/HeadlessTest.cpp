@@ -368,7 +368,7 @@ TEST_F(Headless, ShellExecuteIsRecordedAndSucceeds) {
                                          PWideChar(address), nullptr, nullptr, SW_SHOWNORMAL);
   EXPECT_GT(reinterpret_cast<std::intptr_t>(result), 32);
   ShellExecuteW(nullptr, nullptr, PWideChar(String(u"a b")), PWideChar(String(u"-x")),
-                PWideChar(String(u"/tmp")), SW_HIDE);
+                PWideChar(String(u"/videos")), SW_HIDE);
   const auto& calls = headless::ShellCalls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].Owner, form->Handle());
@@ -379,7 +379,7 @@ TEST_F(Headless, ShellExecuteIsRecordedAndSucceeds) {
   EXPECT_EQ(calls[0].Show, SW_SHOWNORMAL);
   EXPECT_TRUE(calls[1].Verb.empty());
   EXPECT_TRUE(calls[1].Parameters == u"-x");
-  EXPECT_TRUE(calls[1].Directory == u"/tmp");
+  EXPECT_TRUE(calls[1].Directory == u"/videos");
   EXPECT_EQ(calls[1].Show, SW_HIDE);
 }
 
