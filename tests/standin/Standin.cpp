@@ -167,6 +167,8 @@ void Flood(long long bytes) {
     const std::size_t n = bytes < static_cast<long long>(chunk.size())
                               ? static_cast<std::size_t>(bytes)
                               : chunk.size();
+    // The last piece ends its line, so what follows starts a line of its own.
+    if (n < chunk.size() && n > 0) chunk[n - 1] = '\n';
     std::fwrite(chunk.data(), 1, n, stdout);
   }
   std::fflush(stdout);
@@ -192,6 +194,9 @@ void Flood(long long bytes) {
       End(std::atoi(rest.c_str()));
     } else if (word == "hang") {
       WaitForever();
+    } else if (word == "remove") {
+      std::error_code error;
+      fs::remove(Utf8Path(Unescape(rest)), error);
     } else if (word == "crash") {
       std::fflush(stdout);
       std::abort();
@@ -253,6 +258,8 @@ bool Has(const std::vector<std::string>& args, const std::string& a, const std::
       }).detach();
     }
   }
+  const char* headless = std::getenv(standin::HeadlessVariable);
+  if (headless != nullptr && *headless != '\0') WaitForever();
   DrawInto(window);
 }
 

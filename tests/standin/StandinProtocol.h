@@ -5,17 +5,21 @@
 //   out TEXT      write TEXT to standard output and flush (escapes: \n \r \t \0 \\ \xHH)
 //   line TEXT     the same followed by a line feed
 //   err TEXT      write TEXT to standard error and flush
-//   flood BYTES   write BYTES bytes of filler lines ("flood..." of 64 bytes each) to stdout
+//   flood BYTES   write BYTES bytes of filler lines ("flood..." of 64 bytes each, the last one
+//                 cut short) to stdout
 //   sleep MS      pause
 //   exit CODE     end with CODE (the end of the fixture ends with 0)
 //   hang          never end
 //   crash         end abnormally (abort)
+//   remove PATH   delete the file at PATH (a player that goes away between two runs)
 //   play-exit MS [CODE]   only read in a play run: end MS milliseconds after starting
 // Blank lines and lines starting with '#' are skipped. A file that is not a fixture makes the
 // identify run print nothing and end with 1.
 //
 // Play run (the arguments hold "-wid N"): draws StandinColor into window N as a child window
-// that follows the window's size, until it is terminated.
+// that follows the window's size, until it is terminated. With HeadlessVariable set to a
+// non-empty value it draws nothing: tests of a made-up window system give made-up handles,
+// which may name some other program's window.
 //
 // Both runs record what they were given into a file beside the executable as it was named on
 // the command line (argv[0]'s directory): RecordIdentify or RecordPlay, replaced whole by each
@@ -31,6 +35,7 @@ namespace standin {
 constexpr const char* FixtureMagic = "vidorra-standin-fixture";
 constexpr const char* RecordIdentify = "standin-identify.txt";
 constexpr const char* RecordPlay = "standin-play.txt";
+constexpr const char* HeadlessVariable = "VIDORRA_STANDIN_HEADLESS";
 // 0xRRGGBB, pure magenta: never the program's idle or black background.
 constexpr std::uint32_t StandinColor = 0xFF00FF;
 }  // namespace standin
