@@ -1,0 +1,223 @@
+#include "LogicSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "StandinProtocol.h"
+#include "player/PlayerContract.h"
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace logic {
+
+fs::path ToPath(const String& path) {
+  const std::string utf8 = StringToUtf8(path);
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+String ToString(const fs::path& path) {
+  const std::u8string utf8 = path.u8string();
+  return Utf8ToString(std::string(utf8.begin(), utf8.end()));
+}
+
+TempDir::TempDir(const std::string& tag) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  for (;;) {
+    std::ostringstream name;
+    name << "vidorra-" << tag << "-" << random() << "-" << counter++;
+    FPath = fs::temp_directory_path() / name.str();
+    if (fs::create_directory(FPath)) break;
+  }
+  FPath = fs::canonical(FPath);
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  // A test may have taken the permissions away.
+  fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, error);
+  for (const auto& entry : fs::recursive_directory_iterator(FPath, error)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+  }
+  fs::remove_all(FPath, error);
+}
+
+String TempDir::Dir() const { return ToString(FPath) + PathDelim; }
+String TempDir::File(const std::string& name) const { return ToString(FPath / fs::path(name)); }
+
+fs::path StandinExecutable() { return fs::path(VIDORRA_STANDIN_EXECUTABLE); }
+
+void PlaceStandin(const fs::path& dir) {
+  const fs::path player = dir / ToPath(PlayerExeName);
+  std::error_code error;
+  fs::create_symlink(StandinExecutable(), player, error);
+  if (error) fs::copy_file(StandinExecutable(), player, fs::copy_options::overwrite_existing);
+}
+
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void WriteFixture(const fs::path& file, const std::vector<std::string>& lines) {
+  std::string text = std::string(standin::FixtureMagic) + "\n";
+  for (const std::string& line : lines) text += line + "\n";
+  WriteBytes(file, text);
+}
+
+namespace {
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    if (c == 'n') {
+      out += '\n';
+    } else if (c == 'r') {
+      out += '\r';
+    } else if (c == 't') {
+      out += '\t';
+    } else if (c == 'x' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::optional<StandinRecord> ReadRecord(const fs::path& dir, const char* name,
+                                        std::chrono::milliseconds wait) {
+  const fs::path file = dir / name;
+  if (!WaitUntil([&] { return fs::exists(file); }, wait)) return std::nullopt;
+  std::ifstream in(file, std::ios::binary);
+  StandinRecord record;
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t blank = line.find(' ');
+    const std::string key = line.substr(0, blank);
+    const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
+    if (key == "pid") record.Pid = std::atol(value.c_str());
+    if (key == "cwd") record.Cwd = Unescape(value);
+    if (key == "fds") record.Fds = value;
+    if (key == "arg") record.Args.push_back(Unescape(value));
+  }
+  return record;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool ReadableAnyway(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char byte = 0;
+  return static_cast<bool>(in.read(&byte, 1));
+}
+
+#ifdef __linux__
+
+std::optional<int> ChildProcessCount() {
+  const std::string self = std::to_string(getpid());
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string text;
+    if (!std::getline(stat, text)) continue;
+    // pid (comm) state ppid ...; comm may hold blanks and parentheses.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(text.substr(close + 1));
+    std::string state, ppid;
+    rest >> state >> ppid;
+    if (ppid == self) ++count;
+  }
+  return count;
+}
+
+std::optional<int> OpenDescriptorCount() {
+  int count = 0;
+  std::error_code error;
+  for (auto it = fs::directory_iterator("/proc/self/fd", error); !error && it != fs::end(it);
+       it.increment(error)) {
+    ++count;
+  }
+  if (error) return std::nullopt;
+  return count - 1;  // the listing's own
+}
+
+std::optional<bool> ProcessRuns(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+DescriptorsExhausted::DescriptorsExhausted() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  FSoftLimit = limit.rlim_cur;
+  int highest = 2;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+  }
+  rlimit lowered = limit;
+  lowered.rlim_cur = static_cast<rlim_t>(highest) + 1;
+  if (setrlimit(RLIMIT_NOFILE, &lowered) != 0) return;
+  for (;;) {
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) break;
+    FFillers.push_back(fd);
+  }
+  FActive = true;
+}
+
+DescriptorsExhausted::~DescriptorsExhausted() {
+  for (const int fd : FFillers) close(fd);
+  if (FActive) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(FSoftLimit);
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+#else
+
+std::optional<int> ChildProcessCount() { return std::nullopt; }
+std::optional<int> OpenDescriptorCount() { return std::nullopt; }
+std::optional<bool> ProcessRuns(long) { return std::nullopt; }
+DescriptorsExhausted::DescriptorsExhausted() = default;
+DescriptorsExhausted::~DescriptorsExhausted() = default;
+
+#endif
+
+}  // namespace logic

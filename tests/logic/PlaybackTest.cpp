@@ -1,0 +1,442 @@
+// PlayFile, StopPlayback and the Open and Close commands on the headless window system, with
+// the stand-in player.
+#include <functional>
+
+#include "CommandLine.h"
+#include "PlayFormFixture.h"
+#include "player/PlayerContract.h"
+#include "player/PlayerIdentity.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using headless::MessageIcon;
+using headless::MessageKind;
+
+class PlaybackTest : public PlayFormTest {
+ public:
+  fs::path PlayerFile() const { return Program.Path() / logic::ToPath(PlayerExeName); }
+
+  // Plays path and waits for the stand-in to be running; its record then.
+  logic::StandinRecord PlayAndWait(const String& path) {
+    fs::remove(Program.Path() / standin::RecordPlay);
+    Form->PlayFile(path);
+    EXPECT_NE(PlayerProcess, nullptr);
+    const auto record = PlayRecord();
+    EXPECT_TRUE(record) << "the player did not start";
+    return record.value_or(logic::StandinRecord{});
+  }
+
+  void ExpectPlaying(const String& path) {
+    EXPECT_EQ(Form->FFileName, path);
+    EXPECT_NE(PlayerProcess, nullptr);
+    EXPECT_EQ(Utf8(Form->Caption()), Utf8(u"Vidorra - " + path));
+    EXPECT_EQ(Form->Color(), clBlack);
+  }
+
+  // The play run's arguments after the program, for this platform's player.
+  std::vector<std::string> PlayArguments(const String& path) const {
+    std::vector<std::string> args = {
+        "-wid", std::to_string(reinterpret_cast<std::uintptr_t>(Form->Handle()))};
+    const auto add = [&args](const String& pieces) {
+      const std::vector<String> split = SplitCommandLine(u"p" + pieces);
+      for (std::size_t i = 1; i < split.size(); ++i) args.push_back(Utf8(split[i]));
+    };
+    add(PlayerVideoOutputOption);
+    add(u" -colorkey 0x000000 -framedrop -autosync 100 -vf screenshot -slave -quiet -identify");
+    add(PlayerPriorityOption);
+    args.push_back(Utf8(path));
+    return args;
+  }
+};
+
+TEST_F(PlaybackTest, FormCreateSetsUpAnIdleForm) {
+  EXPECT_EQ(CreatedAppDir, ExtractFilePath(Application->ExeName()));
+  ASSERT_FALSE(CreatedAppDir.empty());
+  EXPECT_EQ(CreatedAppDir.back(), PathDelim);
+  ASSERT_TRUE(Form->FOutputLines);
+  EXPECT_EQ(Form->FOutputLines->Count(), 0);
+  EXPECT_EQ(Form->FSavedColor, clBtnFace);
+  ExpectIdle();
+}
+
+TEST_F(PlaybackTest, PlayingAFile) {
+  const String path = Video("intro.bik", 640, 480);
+  const logic::StandinRecord record = PlayAndWait(path);
+  ExpectPlaying(path);
+  EXPECT_EQ(Form->FVideoWidth, 640);
+  EXPECT_EQ(Form->FVideoHeight, 480);
+  EXPECT_TRUE(headless::Messages().empty());
+  EXPECT_EQ(record.Args, PlayArguments(path));
+  EXPECT_TRUE(fs::equivalent(record.Cwd, Program.Path())) << record.Cwd;
+  // No standard handles and nothing else of the program's.
+  if (record.Fds != "?") {
+    EXPECT_EQ(record.Fds, "0 1 2");
+  }
+  EXPECT_EQ(headless::ActivateCalls(), std::vector<HWND>{Form->Handle()});
+  if (const auto runs = logic::ProcessRuns(record.Pid)) {
+    EXPECT_TRUE(*runs);
+  }
+}
+
+TEST_F(PlaybackTest, WindowHandleIsWrittenUnsigned) {
+  const logic::StandinRecord record = PlayAndWait(Video("v.bik", 320, 200));
+  ASSERT_GE(record.Args.size(), 2u);
+  EXPECT_EQ(record.Args[0], "-wid");
+  EXPECT_EQ(record.Args[1], Utf8(UIntToStr(reinterpret_cast<std::uintptr_t>(Form->Handle()))));
+  EXPECT_EQ(record.Args[1].find('-'), std::string::npos);
+}
+
+struct FailureRow {
+  const char* name;
+  // Prepares the case and gives the path to play.
+  std::function<String(PlaybackTest&)> arrange;
+  std::vector<std::string> events;
+  String text;  // empty: nothing shown
+  MessageKind kind;
+  bool launchFailed;
+  bool probed;
+};
+
+TEST_F(PlaybackTest, EveryFailureWithItsMessageAndState) {
+  const std::vector<FailureRow> rows = {
+      {"player missing",
+       [](PlaybackTest& t) {
+         fs::remove(t.PlayerFile());
+         return t.Video("v.bik", 640, 480);
+       },
+       {"message:Error"},
+       u"Player error, please reinstall this software.",
+       MessageKind::MessageDlg,
+       false,
+       false},
+      {"player not the expected build",
+       [](PlaybackTest& t) {
+         fs::remove(t.PlayerFile());
+         std::string bytes(9000, '\0');
+         for (const TPlayerIdentityEntry& e : PlayerIdentity) {
+           bytes[static_cast<std::size_t>(PlayerIdentityOffset + e.Position)] =
+               static_cast<char>(e.Value ^ 0xFF);
+         }
+         logic::WriteBytes(t.PlayerFile(), bytes);
+         return t.Video("v.bik", 640, 480);
+       },
+       {"message:Error"},
+       u"Player error, please reinstall this software.",
+       MessageKind::MessageDlg,
+       false,
+       false},
+      {"chosen file does not exist",
+       [](PlaybackTest& t) { return t.Media.File("missing.bik"); },
+       {},
+       u"",
+       MessageKind::MessageDlg,
+       false,
+       false},
+      {"probe fails",
+       [](PlaybackTest& t) {
+         return t.Fixture("bad.bik", {"line ID_VIDEO_WIDTH=640", "exit 1"});
+       },
+       ProbeEventsWithError, u"Failed to open this file, unknown format or damaged.",
+       MessageKind::MessageDlg, false, true},
+      {"width 0 after the probe",
+       [](PlaybackTest& t) { return t.Fixture("w0.bik", {"line ID_VIDEO_HEIGHT=480"}); },
+       {"cursor:-11", "process", "cursor:0", "process", "message:Error"},
+       u"Cannot open this file.",
+       MessageKind::MessageBoxW,
+       false,
+       true},
+      {"height 0 after the probe",
+       [](PlaybackTest& t) {
+         return t.Fixture("h0.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=abc"});
+       },
+       {"cursor:-11", "process", "cursor:0", "process", "message:Error"},
+       u"Cannot open this file.",
+       MessageKind::MessageBoxW,
+       false,
+       true},
+      {"player cannot be started",
+       [](PlaybackTest& t) {
+         // The player goes away after identifying the file.
+         std::string player;
+         for (const char c : Utf8(logic::ToString(t.PlayerFile()))) {
+           if (c == '\\') player += '\\';
+           player += c;
+         }
+         return t.Fixture("gone.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
+                                       "remove " + player});
+       },
+       {"cursor:-11", "process", "cursor:0", "process", "message:Error"},
+       u"Cannot play.",
+       MessageKind::MessageBoxW,
+       true,
+       true},
+  };
+  for (const FailureRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    // Each row from a fresh program directory.
+    fs::remove_all(Program.Path());
+    fs::create_directory(Program.Path());
+    logic::PlaceStandin(Program.Path());
+    headless::Reset();
+    const String path = row.arrange(*this);
+    Form->PlayFile(path);
+
+    EXPECT_EQ(headless::Events(), row.events);
+    if (row.text.empty()) {
+      EXPECT_TRUE(headless::Messages().empty());
+    } else {
+      ASSERT_EQ(headless::Messages().size(), 1u);
+      const headless::Message& m = headless::Messages().front();
+      EXPECT_EQ(Utf8(m.Text), Utf8(row.text));
+      EXPECT_EQ(m.Kind, row.kind);
+      EXPECT_EQ(m.Title, u"Error");
+      EXPECT_EQ(m.Icon, MessageIcon::Error);
+      if (row.kind == MessageKind::MessageBoxW) {
+        EXPECT_EQ(m.Owner, Form->Handle());
+        EXPECT_EQ(m.Flags, MB_ICONERROR);
+      }
+    }
+    if (row.launchFailed) {
+      EXPECT_EQ(Form->FFileName, path);
+      EXPECT_EQ(PlayerProcess, nullptr);
+      EXPECT_EQ(Utf8(Form->Caption()), Utf8(u"Vidorra - " + path));
+      EXPECT_EQ(Form->Color(), clBlack);
+    } else {
+      ExpectIdle();
+    }
+    EXPECT_EQ(static_cast<bool>(IdentifyRecord()), row.probed);
+    EXPECT_TRUE(headless::ActivateCalls().empty());
+    if (const auto children = logic::ChildProcessCount()) {
+      EXPECT_EQ(*children, 0);
+    }
+  }
+}
+
+TEST_F(PlaybackTest, FittingAndCentringOnTheDesktop) {
+  struct Desktop {
+    int left, top, width, height;
+  };
+  const Desktop desktops[] = {{0, 0, 1024, 768}, {-1280, 30, 2960, 1050}, {0, 0, 600, 400}};
+  for (const Desktop& d : desktops) {
+    SCOPED_TRACE(d.left);
+    Form->StopPlayback();
+    headless::SetDesktop(d.left, d.top, d.width, d.height);
+    Form->SetClientWidth(300);
+    Form->SetClientHeight(200);
+    PlayAndWait(Video("v.bik", 640, 480));
+    EXPECT_EQ(Form->ClientWidth(), 640);
+    EXPECT_EQ(Form->ClientHeight(), 480);
+    // Integer division that truncates toward zero, also when the window is the larger.
+    EXPECT_EQ(Form->Left(), d.left + (d.width - Form->Width()) / 2);
+    EXPECT_EQ(Form->Top(), d.top + (d.height - Form->Height()) / 2);
+  }
+  // The smallest desktop in numbers: 656 x 539 outside, so -28 and -69 (not -70).
+  EXPECT_EQ(Form->Width(), 656);
+  EXPECT_EQ(Form->Height(), 539);
+  EXPECT_EQ(Form->Left(), -28);
+  EXPECT_EQ(Form->Top(), -69);
+}
+
+TEST_F(PlaybackTest, RightSizeAlreadyDoesNotMove) {
+  Form->SetClientWidth(640);
+  Form->SetClientHeight(480);
+  Form->SetLeft(5);
+  Form->SetTop(7);
+  PlayAndWait(Video("v.bik", 640, 480));
+  EXPECT_EQ(Form->Left(), 5);
+  EXPECT_EQ(Form->Top(), 7);
+  EXPECT_EQ(Form->ClientWidth(), 640);
+}
+
+TEST_F(PlaybackTest, OneSideDifferentStillCentres) {
+  Form->SetClientWidth(640);
+  Form->SetClientHeight(300);
+  Form->SetLeft(5);
+  Form->SetTop(7);
+  PlayAndWait(Video("v.bik", 640, 480));
+  EXPECT_EQ(Form->ClientHeight(), 480);
+  EXPECT_EQ(Form->Left(), (1024 - Form->Width()) / 2);
+  EXPECT_EQ(Form->Top(), (768 - Form->Height()) / 2);
+}
+
+TEST_F(PlaybackTest, FullScreenIsNeitherResizedNorMoved) {
+  Form->SetBorderStyle(bsNone);
+  Form->SetMenu(nullptr);
+  Form->SetBounds(0, 0, 1024, 768);
+  const String path = Video("v.bik", 640, 480);
+  PlayAndWait(path);
+  EXPECT_EQ(Form->Left(), 0);
+  EXPECT_EQ(Form->Top(), 0);
+  EXPECT_EQ(Form->Width(), 1024);
+  EXPECT_EQ(Form->Height(), 768);
+  ExpectPlaying(path);
+}
+
+TEST_F(PlaybackTest, NegativeWidthPassesAndPlays) {
+  Form->SetClientWidth(300);
+  Form->SetClientHeight(200);
+  const String path = Video("v.bik", -640, 480);
+  PlayAndWait(path);
+  EXPECT_EQ(Form->ClientWidth(), 300);
+  EXPECT_EQ(Form->ClientHeight(), 480);
+  EXPECT_EQ(Form->Top(), (768 - Form->Height()) / 2);
+  ExpectPlaying(path);
+}
+
+// The aspect rule needs a file name; the fitting must happen before there is one.
+TEST_F(PlaybackTest, FileNameIsSetOnlyAfterFitting) {
+  std::vector<String> namesSeen;
+  const TNotifyEvent original = Form->OnResize;
+  Form->OnResize = [&](TObject* sender) {
+    namesSeen.push_back(Form->FFileName);
+    if (original) original(sender);
+  };
+  Form->SetClientWidth(300);
+  namesSeen.clear();
+  PlayAndWait(Video("v.bik", 640, 480));
+  ASSERT_FALSE(namesSeen.empty());
+  for (const String& name : namesSeen) EXPECT_TRUE(name.empty());
+}
+
+TEST_F(PlaybackTest, SecondFileStopsTheFirstPlayerBeforeAnyCheck) {
+  const logic::StandinRecord first = PlayAndWait(Video("first.bik", 640, 480));
+  // With the player gone, the second file stops at the first check...
+  fs::remove(PlayerFile());
+  Form->PlayFile(Video("second.bik", 320, 240));
+  ASSERT_EQ(headless::Messages().size(), 1u);
+  EXPECT_EQ(Utf8(headless::Messages().front().Text),
+            "Player error, please reinstall this software.");
+  ExpectIdle();
+  // ...and the first player had been stopped already.
+  if (const auto runs = logic::ProcessRuns(first.Pid)) {
+    EXPECT_FALSE(*runs);
+  }
+  if (const auto children = logic::ChildProcessCount()) {
+    EXPECT_EQ(*children, 0);
+  }
+}
+
+TEST_F(PlaybackTest, SecondFileReplacesTheFirst) {
+  const logic::StandinRecord first = PlayAndWait(Video("first.bik", 640, 480));
+  const String second = Video("second.bik", 320, 240);
+  const logic::StandinRecord next = PlayAndWait(second);
+  ExpectPlaying(second);
+  EXPECT_NE(first.Pid, next.Pid);
+  if (const auto runs = logic::ProcessRuns(first.Pid)) {
+    EXPECT_FALSE(*runs);
+  }
+  if (const auto children = logic::ChildProcessCount()) {
+    EXPECT_EQ(*children, 1);
+  }
+}
+
+TEST_F(PlaybackTest, OpenCommandPlaysTheChosenFile) {
+  const String path = Video("chosen.bik", 640, 480);
+  headless::ScriptOpenDialog(path);
+  Form->OpenMenuItemClick(nullptr);
+  ASSERT_EQ(headless::OpenDialogs().size(), 1u);
+  EXPECT_EQ(headless::OpenDialogs().front().DefaultExt, u"bik");
+  EXPECT_EQ(headless::OpenDialogs().front().Filter, u"BIK File (*.bik)|*.bik");
+  ASSERT_TRUE(PlayRecord());
+  ExpectPlaying(path);
+}
+
+TEST_F(PlaybackTest, CancellingTheOpenDialogChangesNothing) {
+  const String path = Video("v.bik", 640, 480);
+  const logic::StandinRecord record = PlayAndWait(path);
+  const HANDLE process = PlayerProcess;
+  const int left = Form->Left(), width = Form->Width();
+  headless::ScriptOpenDialog(headless::Cancel);
+  Form->OpenMenuItemClick(nullptr);
+  EXPECT_EQ(headless::OpenDialogs().size(), 1u);
+  ExpectPlaying(path);
+  EXPECT_EQ(PlayerProcess, process);
+  EXPECT_EQ(Form->Left(), left);
+  EXPECT_EQ(Form->Width(), width);
+  if (const auto runs = logic::ProcessRuns(record.Pid)) {
+    EXPECT_TRUE(*runs);
+  }
+}
+
+TEST_F(PlaybackTest, CloseStopsThePlayer) {
+  const logic::StandinRecord record = PlayAndWait(Video("v.bik", 640, 480));
+  Form->CloseMenuItemClick(nullptr);
+  ExpectIdle();
+  EXPECT_EQ(Form->FVideoWidth, 0);
+  EXPECT_EQ(Form->FVideoHeight, 0);
+  EXPECT_EQ(Form->FOutputLines->Count(), 0);
+  if (const auto runs = logic::ProcessRuns(record.Pid)) {
+    EXPECT_FALSE(*runs);
+  }
+  if (const auto children = logic::ChildProcessCount()) {
+    EXPECT_EQ(*children, 0);
+  }
+}
+
+TEST_F(PlaybackTest, CloseWhileIdleChangesNothingVisible) {
+  const auto before = headless::Window(Form->Handle());
+  ASSERT_TRUE(before);
+  MarkEvents();
+  Form->CloseMenuItemClick(nullptr);
+  const auto after = headless::Window(Form->Handle());
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->Caption, before->Caption);
+  EXPECT_EQ(after->Color, before->Color);
+  EXPECT_EQ(after->Left, before->Left);
+  EXPECT_EQ(after->Width, before->Width);
+  EXPECT_EQ(after->ClientHeight, before->ClientHeight);
+  EXPECT_TRUE(EventsSinceMark().empty());
+  EXPECT_TRUE(headless::Messages().empty());
+  ExpectIdle();
+}
+
+// Nothing watches the player: one that ended by itself leaves the state as it was until Close.
+TEST_F(PlaybackTest, PlayerThatEndsByItself) {
+  const String path = Fixture(
+      "short.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "play-exit 100 0"});
+  const logic::StandinRecord record = PlayAndWait(path);
+  if (logic::ProcessRuns(record.Pid)) {
+    EXPECT_TRUE(logic::WaitUntil([&] { return !*logic::ProcessRuns(record.Pid); },
+                                 std::chrono::seconds(5)));
+  }
+  ExpectPlaying(path);
+  Form->CloseMenuItemClick(nullptr);
+  ExpectIdle();
+  EXPECT_TRUE(headless::Messages().empty());
+}
+
+TEST_F(PlaybackTest, DestroyingTheFormStopsThePlayer) {
+  const logic::StandinRecord record = PlayAndWait(Video("v.bik", 640, 480));
+  Application->DestroyForms();
+  PlayForm = nullptr;
+  if (const auto runs = logic::ProcessRuns(record.Pid)) {
+    EXPECT_FALSE(*runs);
+  }
+  if (const auto children = logic::ChildProcessCount()) {
+    EXPECT_EQ(*children, 0);
+  }
+}
+
+// A name the user picked is outside input: quotes in it must not add an option.
+TEST_F(PlaybackTest, CraftedFileNameStaysOneArgument) {
+  const fs::path before = fs::current_path();
+  fs::current_path(Media.Path());
+  const String path = Video("a\" -dumpfile \"x.bik", 640, 480);
+  const logic::StandinRecord record = PlayAndWait(path);
+  fs::current_path(before);
+
+  ASSERT_FALSE(record.Args.empty());
+  EXPECT_EQ(record.Args.back(), Utf8(path));
+  EXPECT_EQ(record.Args, PlayArguments(path));
+  const auto identify = IdentifyRecord();
+  ASSERT_TRUE(identify);
+  ASSERT_FALSE(identify->Args.empty());
+  EXPECT_EQ(identify->Args.back(), Utf8(path));
+  EXPECT_EQ(identify->Args.size(), 8u);
+  EXPECT_FALSE(fs::exists(Media.Path() / "x.bik"));
+  EXPECT_FALSE(fs::exists(Program.Path() / "x.bik"));
+  ExpectPlaying(path);
+}
+
+}  // namespace

@@ -1,0 +1,296 @@
+// ProbeFile with the stand-in player: what the player writes, how and when it ends.
+#include <atomic>
+#include <thread>
+
+#include "PlayFormFixture.h"
+#include "player/MediaProbe.h"
+#include "player/PlayerContract.h"
+
+namespace {
+
+using headless::MessageKind;
+
+const String FailedToOpen = u"Failed to open this file.";
+const String UnknownFormat = u"Failed to open this file, unknown format or damaged.";
+
+class ProbeTest : public PlayFormTest {
+ protected:
+  struct Outcome {
+    bool Result = false;
+    int Width = 0, Height = 0;
+    std::vector<std::string> Events;
+  };
+
+  // Probes path as PlayFile does (sizes reset first) and checks that nothing is left open or
+  // running afterwards.
+  Outcome Probe(const String& path) {
+    Form->FVideoWidth = 0;
+    Form->FVideoHeight = 0;
+    const auto fdsBefore = logic::OpenDescriptorCount();
+    MarkEvents();
+    Outcome outcome;
+    outcome.Result = Form->ProbeFile(path);
+    outcome.Width = Form->FVideoWidth;
+    outcome.Height = Form->FVideoHeight;
+    outcome.Events = EventsSinceMark();
+    if (fdsBefore) {
+      EXPECT_EQ(logic::OpenDescriptorCount(), fdsBefore) << "a descriptor was left";
+    }
+    if (const auto children = logic::ChildProcessCount()) {
+      EXPECT_EQ(*children, 0);
+    }
+    return outcome;
+  }
+
+  void ExpectMessage(const String& text) {
+    ASSERT_EQ(headless::Messages().size(), 1u);
+    const headless::Message& m = headless::Messages().front();
+    EXPECT_EQ(m.Kind, MessageKind::MessageDlg);
+    EXPECT_EQ(m.Title, u"Error");
+    EXPECT_EQ(m.Icon, headless::MessageIcon::Error);
+    EXPECT_EQ(Utf8(m.Text), Utf8(text));
+  }
+};
+
+struct ProbeCase {
+  const char* name;
+  std::vector<std::string> fixture;
+  bool result;
+  int width, height;
+  bool damaged;  // "unknown format or damaged" shown
+};
+
+TEST_F(ProbeTest, WhatThePlayerWritesAndHowItEnds) {
+  const std::vector<ProbeCase> cases = {
+      {"normal output",
+       {"line MPlayer (stand-in)", "line ID_VIDEO_ID=0", "err warning: nothing\\n",
+        "line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "line ID_VIDEO_FPS=25.000"},
+       true,
+       640,
+       480,
+       false},
+      {"key split across two writes with a pause",
+       {"out ID_VIDEO_WID", "sleep 300", "out TH=640\\nID_VIDEO_HEIGHT=480\\n"},
+       true,
+       640,
+       480,
+       false},
+      {"value split across two writes with a pause",
+       {"out ID_VIDEO_WIDTH=64", "sleep 300", "out 0\\r\\nID_VIDEO_HEIGHT=4", "sleep 300",
+        "out 80"},
+       true,
+       640,
+       480,
+       false},
+      {"lower-case key and blank before equals",
+       {"line id_video_width=640", "line ID_VIDEO_HEIGHT =480"},
+       true,
+       0,
+       0,
+       false},
+      {"later line wins",
+       {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "line ID_VIDEO_WIDTH=800",
+        "line ID_VIDEO_HEIGHT=600"},
+       true,
+       800,
+       600,
+       false},
+      {"exit code 1 with valid keys",
+       {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "exit 1"},
+       false,
+       0,
+       0,
+       true},
+      {"only blanks", {"out  \\r\\n\\t \\n", "sleep 50", "out \\r\\n  "}, false, 0, 0, true},
+      {"no output at all", {}, false, 0, 0, true},
+      {"no key lines", {"line MPlayer (stand-in)", "line ID_LENGTH=12.00"}, true, 0, 0, false},
+      {"more than 1 MB of output",
+       {"line ID_VIDEO_WIDTH=640", "flood 1500000", "line ID_VIDEO_HEIGHT=480"},
+       true,
+       640,
+       480,
+       false},
+      {"standard error only",
+       {"err ID_VIDEO_WIDTH=256\\nID_VIDEO_HEIGHT=120\\n"},
+       true,
+       256,
+       120,
+       false},
+      {"blank after a value with more output behind it",
+       {"line ID_VIDEO_WIDTH=640 ", "line ID_VIDEO_HEIGHT=480"},
+       true,
+       0,
+       480,
+       false},
+      {"blank after a value at the very end",
+       {"line ID_VIDEO_HEIGHT=480", "out ID_VIDEO_WIDTH=640 "},
+       true,
+       640,
+       480,
+       false},
+      {"hexadecimal height",
+       {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=$1E0"},
+       true,
+       640,
+       480,
+       false},
+      {"zero byte ends the output",
+       {"line ID_VIDEO_WIDTH=640", "out \\0", "line ID_VIDEO_HEIGHT=480"},
+       true,
+       640,
+       0,
+       false},
+      {"keys written right before the end",
+       {"sleep 100", "out ID_VIDEO_WIDTH=640\\nID_VIDEO_HEIGHT=480", "exit 0"},
+       true,
+       640,
+       480,
+       false},
+      {"crash after the keys",
+       {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "crash"},
+       false,
+       0,
+       0,
+       true},
+  };
+  for (const ProbeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    const Outcome outcome = Probe(Fixture("probe.bik", c.fixture));
+    EXPECT_EQ(outcome.Result, c.result);
+    EXPECT_EQ(outcome.Width, c.width);
+    EXPECT_EQ(outcome.Height, c.height);
+    EXPECT_EQ(outcome.Events, c.damaged ? ProbeEventsWithError : ProbeEvents);
+    if (c.damaged) {
+      ExpectMessage(UnknownFormat);
+    } else {
+      EXPECT_TRUE(headless::Messages().empty());
+    }
+  }
+}
+
+TEST_F(ProbeTest, OutputIsKeptAsItsLines) {
+  const Outcome outcome = Probe(Fixture("lines.bik", {"out \\r\\n  ID_A=1\\r\\n\\r\\nID_VIDEO_WID",
+                                                      "sleep 200", "out TH=640\\rID_B=2\\n  \\n"}));
+  EXPECT_TRUE(outcome.Result);
+  std::vector<std::string> lines;
+  for (int i = 0; i < Form->FOutputLines->Count(); ++i)
+    lines.push_back(Utf8((*Form->FOutputLines)[i]));
+  EXPECT_EQ(lines, (std::vector<std::string>{"ID_A=1", "", "ID_VIDEO_WIDTH=640", "ID_B=2"}));
+}
+
+TEST_F(ProbeTest, NotAPlayerFixture) {
+  const String path = Media.File("not-a-video.bik");
+  logic::WriteBytes(logic::ToPath(path), "just some text\n");
+  const Outcome outcome = Probe(path);
+  EXPECT_FALSE(outcome.Result);
+  EXPECT_EQ(outcome.Events, ProbeEventsWithError);
+  ExpectMessage(UnknownFormat);
+}
+
+// The one test that takes the whole time limit.
+TEST_F(ProbeTest, PlayerThatNeverEndsIsStoppedAfterTheTimeLimit) {
+  const Outcome outcome = Probe(Fixture("hang.bik", {"line ID_VIDEO_WIDTH=640", "hang"}));
+  EXPECT_FALSE(outcome.Result);
+  EXPECT_EQ(outcome.Width, 0);
+  EXPECT_EQ(outcome.Events, ProbeEventsWithError);
+  ExpectMessage(UnknownFormat);
+}
+
+TEST_F(ProbeTest, PlayerThatCannotBeStarted) {
+  std::filesystem::remove(Program.Path() / logic::ToPath(PlayerExeName));
+  const Outcome outcome = Probe(Video("v.bik", 640, 480));
+  EXPECT_FALSE(outcome.Result);
+  EXPECT_EQ(outcome.Events, ProbeEventsWithError);
+  ExpectMessage(FailedToOpen);
+}
+
+TEST_F(ProbeTest, PipeThatCannotBeCreated) {
+  const String path = Video("v.bik", 640, 480);
+  Outcome outcome;
+  {
+    logic::DescriptorsExhausted exhausted;
+    if (!exhausted.Active()) GTEST_SKIP() << "no way to exhaust descriptors here";
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, TRUE};
+    ASSERT_FALSE(CreatePipe(&readEnd, &writeEnd, &attributes, 0)) << "the limit did not bite";
+    outcome = Probe(path);
+  }
+  EXPECT_FALSE(outcome.Result);
+  EXPECT_EQ(outcome.Events, ProbeEventsWithError);
+  ExpectMessage(FailedToOpen);
+  EXPECT_FALSE(IdentifyRecord()) << "the player was started";
+}
+
+TEST_F(ProbeTest, LongCommandLinesAreNotCutShort) {
+  // Deep enough that the command line is well past 512 characters.
+  std::filesystem::path deep = Media.Path();
+  for (int i = 0; i < 4; ++i) deep /= std::string(200, static_cast<char>('a' + i));
+  std::filesystem::create_directories(deep);
+  const std::filesystem::path file = deep / "v.bik";
+  logic::WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
+  const String path = logic::ToString(file);
+  ASSERT_GT(IdentifyCommandLine(PlayerExePath(), path).size(), 800u);
+
+  const Outcome outcome = Probe(path);
+  EXPECT_TRUE(outcome.Result);
+  EXPECT_EQ(outcome.Width, 640);
+  const auto record = IdentifyRecord();
+  ASSERT_TRUE(record);
+  ASSERT_FALSE(record->Args.empty());
+  EXPECT_EQ(record->Args.back(), Utf8(path));
+}
+
+TEST_F(ProbeTest, CommandLinePastThePlatformLimit) {
+  const String path = u"/" + String(MaxCommandLineLength, u'v') + u".bik";
+  const Outcome outcome = Probe(path);
+  EXPECT_FALSE(outcome.Result);
+  EXPECT_EQ(outcome.Events, ProbeEventsWithError);
+  ExpectMessage(FailedToOpen);
+  EXPECT_FALSE(IdentifyRecord());
+}
+
+TEST_F(ProbeTest, IdentifyRunGetsThePipeAndNothingElse) {
+  ASSERT_TRUE(Probe(Video("v.bik", 640, 480)).Result);
+  const auto record = IdentifyRecord();
+  ASSERT_TRUE(record);
+  if (record->Fds != "?") {
+    EXPECT_EQ(record->Fds, "0 1 2");
+  }
+  EXPECT_TRUE(std::filesystem::equivalent(record->Cwd, std::filesystem::current_path()));
+}
+
+// Whatever the pipe holds is taken, and no read asks for more than that, so none can block: a
+// read that would wait is released after a while by one more byte, which then shows.
+TEST_F(ProbeTest, ReadingThePipeNeverWaits) {
+  for (const DWORD waiting : {0u, 1u, 10239u, 10240u, 10241u, 20480u, 30727u}) {
+    SCOPED_TRACE(waiting);
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, TRUE};
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &attributes, 65536));
+    std::string bytes(waiting, '\0');
+    for (DWORD i = 0; i < waiting; ++i) bytes[i] = static_cast<char>('a' + i % 26);
+    DWORD written = 0;
+    if (waiting > 0) {
+      ASSERT_TRUE(WriteFile(writeEnd, bytes.data(), waiting, &written, nullptr));
+      ASSERT_EQ(written, waiting);
+    }
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+      if (!logic::WaitUntil([&] { return done.load(); }, std::chrono::seconds(5))) {
+        DWORD one = 0;
+        WriteFile(writeEnd, "!", 1, &one, nullptr);
+      }
+    });
+    std::string output;
+    Form->ReadPlayerOutput(readEnd, output);
+    done = true;
+    release.join();
+    EXPECT_EQ(output.size(), bytes.size());
+    EXPECT_TRUE(output == bytes);
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+  }
+}
+
+}  // namespace
