@@ -1,0 +1,189 @@
+// A player that misbehaves: killed from outside while it identifies a file or while it plays,
+// or replaced by a shorter file between two opens. The program reports what its checks see, and
+// Close, Open and Exit keep working with no process left behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <thread>
+
+#include "HardeningSupport.h"
+#include "headless/HeadlessHooks.h"
+
+namespace {
+
+using namespace hardening;
+
+const String UnknownFormat = u"Failed to open this file, unknown format or damaged.";
+const String PlayerError = u"Player error, please reinstall this software.";
+
+class PlayerFault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    headless::Reset();
+    FForm.emplace();
+    FProgram.emplace();
+  }
+  void TearDown() override {
+    FProgram.reset();
+    FForm.reset();
+  }
+
+  TPlayForm& Form() { return **FForm; }
+
+  fs::path Video(const std::string& name) {
+    const fs::path file = FMedia.Path() / name;
+    WritePlayableFixture(file);
+    return file;
+  }
+
+  // Opens the file through the Open command and waits for the player it starts.
+  Record OpenAndWaitForPlayer(const fs::path& file) {
+    FProgram->ClearRecords();
+    headless::ScriptOpenDialog(ToString(file));
+    Form().OpenMenuItemClick(&Form());
+    const auto play = WaitForRecord(FProgram->PlayRecord());
+    if (!play) {
+      ADD_FAILURE() << "no player for " << file;
+      return {};
+    }
+    EXPECT_EQ(Form().FFileName, ToString(file));
+    EXPECT_NE(PlayerProcess, nullptr);
+    return *play;
+  }
+
+  void ExpectIdle() {
+    EXPECT_EQ(Form().FFileName, u"");
+    EXPECT_EQ(Form().Caption(), u"Vidorra");
+    EXPECT_EQ(Form().Color(), clBtnFace);
+    EXPECT_EQ(PlayerProcess, nullptr);
+  }
+
+  void ExpectOnlyMessage(const String& text) {
+    ASSERT_EQ(headless::Messages().size(), 1u);
+    EXPECT_EQ(StringToUtf8(headless::Messages().front().Text), StringToUtf8(text));
+  }
+
+  std::optional<MainForm> FForm;
+  std::optional<ProgramDir> FProgram;
+  TempDir FMedia{"media"};
+};
+
+struct KillCase {
+  const char* Name;
+  int Signal;
+};
+
+TEST_F(PlayerFault, PlayerKilledFromOutsideWhilePlaying) {
+  const std::vector<KillCase> cases = {
+      {"killed", SIGKILL}, {"terminated", SIGTERM}, {"crashed", SIGSEGV}};
+  for (const KillCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    headless::Reset();
+    const Record first = OpenAndWaitForPlayer(Video("first.bik"));
+    ASSERT_GT(first.Pid, 0);
+    ASSERT_EQ(kill(static_cast<pid_t>(first.Pid), c.Signal), 0);
+    // Nothing watches the player: the window still shows the file until the user acts.
+    ASSERT_TRUE(WaitFor([&] { return ProcessEnded(static_cast<pid_t>(first.Pid)); }));
+    EXPECT_EQ(Form().FFileName, ToString(FMedia.Path() / "first.bik"));
+
+    Form().CloseMenuItemClick(&Form());
+    ExpectIdle();
+    EXPECT_TRUE(headless::Messages().empty());
+    EXPECT_EQ(Children(), std::vector<pid_t>{}) << "the ended player was not reaped";
+
+    // Killed again, then the next file opened straight away: the dead player is stopped first.
+    const Record second = OpenAndWaitForPlayer(Video("second.bik"));
+    ASSERT_EQ(kill(static_cast<pid_t>(second.Pid), c.Signal), 0);
+    ASSERT_TRUE(WaitFor([&] { return ProcessEnded(static_cast<pid_t>(second.Pid)); }));
+    const Record third = OpenAndWaitForPlayer(Video("third.bik"));
+    EXPECT_TRUE(headless::Messages().empty());
+    EXPECT_EQ(Children(), std::vector<pid_t>{static_cast<pid_t>(third.Pid)});
+    EXPECT_EQ(third.Args.back(), (FMedia.Path() / "third.bik").string());
+  }
+
+  // Exit while the last one plays: the loop ends, and destroying the window stops the player.
+  const pid_t last = Children().empty() ? 0 : Children().front();
+  ASSERT_NE(last, 0);
+  Form().ExitMenuItemClick(&Form());
+  EXPECT_TRUE(Application->Terminated());
+  FForm.reset();
+  EXPECT_TRUE(ProcessGone(last));
+  EXPECT_EQ(Children(), std::vector<pid_t>{});
+}
+
+TEST_F(PlayerFault, PlayerKilledFromOutsideWhileIdentifying) {
+  // Left alone this run would succeed after its pause; killed in it, it is a failed probe.
+  const fs::path file = FMedia.Path() / "slow.bik";
+  WriteFixture(file,
+               {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "sleep 3000", "exit 0"});
+  FProgram->ClearRecords();
+  // The probe holds this thread until the player ends, so the kill comes from another one.
+  std::thread killer([record = FProgram->IdentifyRecord()] {
+    if (const auto identify = WaitForRecord(record)) {
+      kill(static_cast<pid_t>(identify->Pid), SIGKILL);
+    }
+  });
+  Form().PlayFile(ToString(file));
+  killer.join();
+
+  ExpectOnlyMessage(UnknownFormat);
+  ExpectIdle();
+  EXPECT_FALSE(fs::exists(FProgram->PlayRecord()));
+  EXPECT_EQ(Children(), std::vector<pid_t>{});
+
+  // The next open works as if nothing had happened.
+  headless::Reset();
+  OpenAndWaitForPlayer(Video("next.bik"));
+  EXPECT_TRUE(headless::Messages().empty());
+}
+
+struct ReplacementCase {
+  const char* Name;
+  std::size_t Length;  // of the file that takes the player's place
+};
+
+TEST_F(PlayerFault, PlayerReplacedByAShorterFileBetweenTwoOpens) {
+  // The identity block is bytes 4096 to 8191: a file that ends anywhere before is not the player.
+  const std::vector<ReplacementCase> cases = {
+      {"empty", 0}, {"a few bytes", 100}, {"one block", 4096}, {"one byte short", 8191}};
+  for (const ReplacementCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    headless::Reset();
+    FProgram->LinkStandin();
+    const Record first = OpenAndWaitForPlayer(Video("first.bik"));
+
+    // The player's first bytes, cut short, as an interrupted update would leave it.
+    std::string bytes;
+    {
+      std::ifstream in(FProgram->Player(), std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GE(bytes.size(), 8192u);
+    fs::remove(FProgram->Player());
+    {
+      std::ofstream out(FProgram->Player(), std::ios::binary);
+      out.write(bytes.data(), static_cast<std::streamsize>(c.Length));
+    }
+    fs::permissions(FProgram->Player(), fs::perms::owner_all);
+    FProgram->ClearRecords();
+    headless::Reset();
+    Form().PlayFile(ToString(Video("second.bik")));
+
+    ExpectOnlyMessage(PlayerError);
+    ExpectIdle();
+    EXPECT_TRUE(ProcessGone(static_cast<pid_t>(first.Pid))) << "the first player still runs";
+    EXPECT_FALSE(fs::exists(FProgram->IdentifyRecord())) << "the short file was run";
+    EXPECT_EQ(Children(), std::vector<pid_t>{});
+  }
+
+  // Put back, the player works again.
+  FProgram->LinkStandin();
+  headless::Reset();
+  OpenAndWaitForPlayer(Video("again.bik"));
+  EXPECT_TRUE(headless::Messages().empty());
+}
+
+}  // namespace
