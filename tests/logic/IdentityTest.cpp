@@ -96,7 +96,7 @@ TEST_F(IdentityTest, CheckPlayer) {
     bool accepted;
   };
   const std::vector<Row> rows = {
-      {"the expected build", [](const fs::path& dir) { logic::PlaceStandin(dir); }, true},
+      {"the expected build", [](const fs::path& dir) { logic::PlaceTestPlayer(dir); }, true},
       {"missing", [](const fs::path&) {}, false},
       {"another build",
        [](const fs::path& dir) {

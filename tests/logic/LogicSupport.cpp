@@ -57,14 +57,17 @@ TempDir::~TempDir() {
 String TempDir::Dir() const { return ToString(FPath) + PathDelim; }
 String TempDir::File(const std::string& name) const { return ToString(FPath / fs::path(name)); }
 
-fs::path StandinExecutable() { return fs::path(VIDORRA_STANDIN_EXECUTABLE); }
-
-void PlaceStandin(const fs::path& dir) {
+void PlacePlayer(const fs::path& dir, const fs::path& executable) {
   const fs::path player = dir / ToPath(PlayerExeName);
   std::error_code error;
-  fs::create_symlink(StandinExecutable(), player, error);
-  if (error) fs::copy_file(StandinExecutable(), player, fs::copy_options::overwrite_existing);
+  fs::remove(player, error);
+  fs::create_symlink(executable, player, error);
+  if (error) fs::copy_file(executable, player, fs::copy_options::overwrite_existing);
 }
+
+fs::path TestPlayer() { return fs::path(VIDORRA_TEST_PLAYER); }
+
+void PlaceTestPlayer(const fs::path& dir) { PlacePlayer(dir, TestPlayer()); }
 
 void WriteBytes(const fs::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -33,9 +33,12 @@ class TempDir {
   std::filesystem::path FPath;
 };
 
-// A program directory whose player is the stand-in (a link, or a copy where links fail).
-void PlaceStandin(const std::filesystem::path& dir);
-std::filesystem::path StandinExecutable();
+// Makes executable the player of the program directory dir (a link, or a copy where links
+// fail).
+void PlacePlayer(const std::filesystem::path& dir, const std::filesystem::path& executable);
+// The player whose identity this test program links: the stand-in, or the real player.
+std::filesystem::path TestPlayer();
+void PlaceTestPlayer(const std::filesystem::path& dir);
 
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 // A stand-in fixture: the magic line, then these lines.

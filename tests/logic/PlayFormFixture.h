@@ -23,7 +23,7 @@ class PlayFormTest : public ::testing::Test {
     Application->CreateForm(PlayForm);
     Form = PlayForm;
     CreatedAppDir = AppDir;
-    logic::PlaceStandin(Program.Path());
+    logic::PlaceTestPlayer(Program.Path());
     // Each test its own program directory, so the stand-in's records of parallel tests never
     // meet.
     AppDir = Program.Dir();

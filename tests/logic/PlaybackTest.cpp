@@ -177,7 +177,7 @@ TEST_F(PlaybackTest, EveryFailureWithItsMessageAndState) {
     // Each row from a fresh program directory.
     fs::remove_all(Program.Path());
     fs::create_directory(Program.Path());
-    logic::PlaceStandin(Program.Path());
+    logic::PlaceTestPlayer(Program.Path());
     headless::Reset();
     const String path = row.arrange(*this);
     Form->PlayFile(path);
