@@ -8,6 +8,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using headless::MessageKind;
 
 const String FailedToOpen = u"Failed to open this file.";
@@ -207,6 +208,11 @@ TEST_F(ProbeTest, PlayerThatCannotBeStarted) {
 
 TEST_F(ProbeTest, PipeThatCannotBeCreated) {
   const String path = Video("v.bik", 640, 480);
+  // Once with descriptors to spare: an instrumented build checks each call site on its first
+  // run, and those checks need descriptors of their own.
+  ASSERT_TRUE(Probe(path).Result);
+  headless::Reset();
+  fs::remove(Program.Path() / standin::RecordIdentify);
   Outcome outcome;
   {
     logic::DescriptorsExhausted exhausted;
