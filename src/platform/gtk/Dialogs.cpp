@@ -1,0 +1,159 @@
+// The open-file dialog and the message dialogs on GTK.
+#include "Dialogs.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "GtkWindows.h"
+#include "Translate.h"
+
+std::string CaseInsensitiveGlob(const std::string& glob) {
+  // Windows matches "*.*" against names without a dot too.
+  if (glob == "*.*") return "*";
+  std::string result;
+  bool inClass = false;
+  for (const char c : glob) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '[') inClass = true;
+    if (c == ']') inClass = false;
+    if (!inClass && std::isalpha(u) && u < 0x80) {
+      result += '[';
+      result += static_cast<char>(std::tolower(u));
+      result += static_cast<char>(std::toupper(u));
+      result += ']';
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}
+
+std::string WithDefaultExt(const std::string& fileName, const std::string& defaultExt) {
+  if (defaultExt.empty() || fileName.empty()) return fileName;
+  const std::size_t slash = fileName.rfind('/');
+  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  if (base.find('.') != std::string::npos || g_file_test(fileName.c_str(), G_FILE_TEST_EXISTS))
+    return fileName;
+  return fileName + "." + defaultExt;
+}
+
+namespace {
+HWND OwnerHandle(TObject* owner) {
+  if (auto* form = dynamic_cast<TForm*>(owner)) return form->Handle();
+  return nullptr;
+}
+
+// One modal message with a single OK button.
+void RunMessage(GtkWindow* parent, GtkMessageType type, const std::string& title,
+                const std::string& text) {
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+      GTK_BUTTONS_OK, "%s", text.c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+}
+}  // namespace
+
+bool TOpenDialog::Execute() {
+  gtkbackend::RequireInitialized("the open dialog");
+  GtkWidget* dialog = gtk_file_chooser_dialog_new(
+      "Open", gtkbackend::DialogParent(OwnerHandle(Owner())), GTK_FILE_CHOOSER_ACTION_OPEN,
+      "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  for (const auto& [description, patterns] : ParseFilter(Filter())) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, StringToUtf8(description).c_str());
+    const std::string globs = StringToUtf8(patterns);
+    std::size_t start = 0;
+    while (start <= globs.size()) {
+      std::size_t end = globs.find(';', start);
+      if (end == std::string::npos) end = globs.size();
+      const std::string glob = globs.substr(start, end - start);
+      if (!glob.empty()) gtk_file_filter_add_pattern(filter, CaseInsensitiveGlob(glob).c_str());
+      start = end + 1;
+    }
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+  if (!FileName().empty()) {
+    const std::string current = StringToUtf8(FileName());
+    if (g_file_test(current.c_str(), G_FILE_TEST_EXISTS))
+      gtk_file_chooser_set_filename(chooser, current.c_str());
+  }
+  bool chosen = false;
+  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+      const std::string path = WithDefaultExt(name, StringToUtf8(DefaultExt()));
+      g_free(name);
+      GError* error = nullptr;
+      if (gchar* utf8 = g_filename_to_utf8(path.c_str(), -1, nullptr, nullptr, &error)) {
+        SetFileName(Utf8ToString(utf8));
+        g_free(utf8);
+        chosen = true;
+      } else {
+        std::fprintf(stderr, "vidorra: the chosen file name cannot be read: %s\n", error->message);
+        g_error_free(error);
+      }
+    }
+  }
+  gtk_widget_destroy(dialog);
+  return chosen;
+}
+
+int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+  gtkbackend::RequireInitialized("a message dialog");
+  if (buttons != mbOK) {
+    std::fprintf(stderr, "vidorra: message dialogs offer only an OK button\n");
+    return 0;
+  }
+  GtkMessageType kind = GTK_MESSAGE_OTHER;
+  const char* title = "";
+  switch (type) {
+    case mtError:
+      kind = GTK_MESSAGE_ERROR;
+      title = "Error";
+      break;
+    case mtWarning:
+      kind = GTK_MESSAGE_WARNING;
+      title = "Warning";
+      break;
+    case mtInformation:
+      kind = GTK_MESSAGE_INFO;
+      title = "Information";
+      break;
+    case mtConfirmation:
+      kind = GTK_MESSAGE_QUESTION;
+      title = "Confirm";
+      break;
+    case mtCustom:
+      break;
+  }
+  std::string heading = title;
+  if (type == mtCustom) heading = StringToUtf8(Application->Title());
+  RunMessage(gtkbackend::DialogParent(nullptr), kind, heading, StringToUtf8(message));
+  return mrOk;
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  gtkbackend::RequireInitialized("a message box");
+  // Only the OK box and the two icons the program shows are offered.
+  constexpr UINT kButtons = 0x0000000F, kIcons = 0x000000F0;
+  if ((type & kButtons) != MB_OK || ((type & kIcons) != 0 && (type & kIcons) != MB_ICONERROR &&
+                                     (type & kIcons) != MB_ICONINFORMATION)) {
+    std::fprintf(stderr, "vidorra: unsupported message box type 0x%x\n", type);
+    return 0;
+  }
+  if (owner != nullptr && gtkbackend::Find(owner).window == nullptr) {
+    std::fprintf(stderr, "vidorra: the message box's owner is no window of ours\n");
+    return 0;
+  }
+  GtkMessageType kind = GTK_MESSAGE_OTHER;
+  if ((type & kIcons) == MB_ICONERROR) kind = GTK_MESSAGE_ERROR;
+  if ((type & kIcons) == MB_ICONINFORMATION) kind = GTK_MESSAGE_INFO;
+  const String message = text != nullptr ? String(text) : String();
+  // Windows titles a box without a caption "Error".
+  const String title = caption != nullptr ? String(caption) : String(u"Error");
+  RunMessage(gtkbackend::DialogParent(owner), kind, StringToUtf8(title), StringToUtf8(message));
+  return IDOK;
+}

@@ -1,0 +1,466 @@
+// Form windows on GTK 3 over X11, and the application services.
+//
+// A form is a GtkWindow holding a vertical box: the menu bar on top and below it a drawing area
+// with a native X window of its own. That X window is the form's Handle: the player draws into
+// it, so it is created with the form and never replaced.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "../posix/PosixProcess.h"
+#include "GtkWindows.h"
+#include "Translate.h"
+#include "X11Calls.h"
+
+namespace {
+
+class GtkForm;
+
+bool gInitialized = false;
+bool gQuitPending = false;
+// Every live form window, oldest first.
+std::vector<GtkForm*> gForms;
+// The window manager's frame around a decorated window; the same for every window.
+std::optional<TFrameExtents> gSizeableFrame;
+
+// A request not answered by then was refused or changed by the window system: what it gave
+// is taken as the truth.
+constexpr guint kRequestTimeoutMs = 1000;
+// How long a new window waits for the window manager to tell its frame.
+constexpr int kFrameExtentsWaitMs = 1000;
+
+using Placement = x11::Placement;
+
+std::optional<TFrameExtents> DecoratedFrame(unsigned long window) {
+  const auto e = x11::FrameExtents(window);
+  // A decorated window has a title bar; zeros are from a moment it had none.
+  if (!e || e->top <= 0) return std::nullopt;
+  return TFrameExtents{e->left, e->top, e->right, e->bottom, 0};
+}
+
+class GtkForm final : public NativeWindow {
+ public:
+  explicit GtkForm(TForm& form);
+  ~GtkForm() override;
+  GtkForm(const GtkForm&) = delete;
+  GtkForm& operator=(const GtkForm&) = delete;
+
+  HWND Handle() const override { return reinterpret_cast<HWND>(FXid); }
+  void SetCaption(const String& caption) override;
+  void SetColor(TColor color) override;
+  void SetBounds(int left, int top, int width, int height, int clientWidth,
+                 int clientHeight) override;
+  void SetBorderStyle(TBorderStyle style) override;
+  void SetMenu(TMainMenu* menu) override;
+  TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override;
+  void Show() override;
+
+  TForm& Form() const { return FForm; }
+  GtkWindow* Toplevel() const { return GTK_WINDOW(FWindow); }
+  void SetCursor(GdkCursor* cursor);
+
+ private:
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self);
+  static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static void OnAllocate(GtkWidget*, GdkRectangle*, gpointer self);
+  static gboolean OnSyncIdle(gpointer self);
+  static gboolean OnRequestTimeout(gpointer self);
+
+  unsigned long ToplevelXid() const;
+  TFrameExtents Frame(TBorderStyle style) const;
+  int MenuHeight() const;
+  void RequestFrameExtents();
+  std::optional<Placement> QueryPlacement() const;
+  void ExpectPlacement(const Placement& placement);
+  void ScheduleSync();
+  void Sync();
+
+  TForm& FForm;
+  GtkWidget* FWindow = nullptr;
+  GtkWidget* FBox = nullptr;
+  GtkWidget* FArea = nullptr;
+  std::unique_ptr<GtkMenuBarMirror> FMenuBar;
+  bool FMenuAttached = false;
+  unsigned long FXid = 0;
+  TColor FColor = clBtnFace;
+  TBorderStyle FStyle = bsSizeable;
+  // The placement the latest request asks for; reports wait until it arrived.
+  std::optional<Placement> FExpected;
+  guint FRequestTimer = 0;
+  guint FSyncIdle = 0;
+};
+
+GtkForm::GtkForm(TForm& form) : FForm(form) {
+  FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_gravity(GTK_WINDOW(FWindow), GDK_GRAVITY_NORTH_WEST);
+  gtk_widget_add_events(FWindow, GDK_STRUCTURE_MASK | GDK_PROPERTY_CHANGE_MASK |
+                                     GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+  // Connected before the menu bar exists, so the form sees keys before GTK's menu handling.
+  g_signal_connect(FWindow, "key-press-event", G_CALLBACK(OnKeyPress), this);
+  g_signal_connect(FWindow, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(FWindow, "configure-event", G_CALLBACK(OnConfigure), this);
+  g_signal_connect(FWindow, "property-notify-event", G_CALLBACK(OnProperty), this);
+  g_signal_connect(FWindow, "map-event", G_CALLBACK(OnMap), this);
+
+  FBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(FWindow), FBox);
+  FArea = gtk_drawing_area_new();
+  // The window may shrink to any size; the program's own rules keep its proportions.
+  gtk_widget_set_size_request(FArea, 1, 1);
+  gtk_box_pack_end(GTK_BOX(FBox), FArea, TRUE, TRUE, 0);
+  g_signal_connect(FArea, "draw", G_CALLBACK(OnDraw), this);
+  g_signal_connect(FArea, "size-allocate", G_CALLBACK(OnAllocate), this);
+  gtk_widget_show(FBox);
+  gtk_widget_show(FArea);
+
+  // Realized now, so Handle is valid before the form is shown.
+  gtk_widget_realize(FArea);
+  GdkWindow* area = gtk_widget_get_window(FArea);
+  if (area == nullptr || !gdk_window_ensure_native(area)) {
+    std::fprintf(stderr, "vidorra: cannot create the native client window\n");
+    gtk_widget_destroy(FWindow);
+    throw Exception("cannot create the native client window");
+  }
+  FXid = x11::XidOf(area);
+  RequestFrameExtents();
+  gForms.push_back(this);
+}
+
+GtkForm::~GtkForm() {
+  gForms.erase(std::remove(gForms.begin(), gForms.end(), this), gForms.end());
+  if (FRequestTimer != 0) g_source_remove(FRequestTimer);
+  if (FSyncIdle != 0) g_source_remove(FSyncIdle);
+  g_signal_handlers_disconnect_by_data(FWindow, this);
+  g_signal_handlers_disconnect_by_data(FArea, this);
+  FMenuBar.reset();
+  gtk_widget_destroy(FWindow);
+}
+
+unsigned long GtkForm::ToplevelXid() const { return x11::XidOf(gtk_widget_get_window(FWindow)); }
+
+TFrameExtents GtkForm::Frame(TBorderStyle style) const {
+  if (style == bsNone || !gSizeableFrame) return {};
+  return *gSizeableFrame;
+}
+
+int GtkForm::MenuHeight() const {
+  return FMenuAttached && FMenuBar ? FMenuBar->NaturalHeight() : 0;
+}
+
+// Asks the window manager for the frame before the window is mapped, so the first geometry
+// is already right; the answer is shared by every later window.
+void GtkForm::RequestFrameExtents() {
+  const unsigned long xid = ToplevelXid();
+  if (xid == 0 || !x11::WindowManagerRunning()) return;
+  x11::RequestFrameExtents(xid);
+  if (gSizeableFrame) return;
+  for (int waited = 0; waited < kFrameExtentsWaitMs; waited += 5) {
+    if (auto frame = DecoratedFrame(xid)) {
+      gSizeableFrame = frame;
+      return;
+    }
+    g_usleep(5000);
+  }
+  std::fprintf(stderr, "vidorra: the window manager did not tell its frame size\n");
+}
+
+void GtkForm::SetCaption(const String& caption) {
+  gtk_window_set_title(GTK_WINDOW(FWindow), StringToUtf8(caption).c_str());
+}
+
+void GtkForm::SetColor(TColor color) {
+  FColor = color;
+  gtk_widget_queue_draw(FArea);
+}
+
+void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int clientHeight) {
+  const TFrameExtents f = Frame(FStyle);
+  const int contentHeight = clientHeight + MenuHeight();
+  gtk_window_move(GTK_WINDOW(FWindow), left, top);
+  gtk_window_resize(GTK_WINDOW(FWindow), std::max(clientWidth, 1), std::max(contentHeight, 1));
+  ExpectPlacement(Placement{left + f.Left, top + f.Top, clientWidth, contentHeight});
+}
+
+void GtkForm::SetBorderStyle(TBorderStyle style) {
+  FStyle = style;
+  gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
+}
+
+void GtkForm::SetMenu(TMainMenu* menu) {
+  if (menu == nullptr) {
+    if (FMenuBar) gtk_widget_hide(FMenuBar->Widget());
+    FMenuAttached = false;
+    return;
+  }
+  if (!FMenuBar || FMenuBar->Menu() != menu || !FMenuBar->MatchesMenu()) {
+    FMenuBar = std::make_unique<GtkMenuBarMirror>(*menu, true);
+    gtk_box_pack_start(GTK_BOX(FBox), FMenuBar->Widget(), FALSE, FALSE, 0);
+  }
+  gtk_widget_show_all(FMenuBar->Widget());
+  FMenuAttached = true;
+}
+
+TFrameExtents GtkForm::Extents(TBorderStyle style, TMainMenu* menu) const {
+  TFrameExtents e = Frame(style);
+  if (menu != nullptr) {
+    if (FMenuBar && FMenuBar->Menu() == menu)
+      e.MenuBar = FMenuBar->NaturalHeight();
+    else
+      e.MenuBar = GtkMenuBarMirror(*menu, false).NaturalHeight();
+  }
+  return e;
+}
+
+void GtkForm::Show() {
+  if (FMenuAttached && FMenuBar && !FMenuBar->MatchesMenu()) {
+    // Items were added after the menu was attached: show the menu as it is now.
+    TMainMenu* menu = FMenuBar->Menu();
+    FMenuBar.reset();
+    FMenuAttached = false;
+    SetMenu(menu);
+  }
+  // The window system places the window now; until it has, the model's bounds stand.
+  const TFrameExtents f = Frame(FStyle);
+  ExpectPlacement(Placement{FForm.Left() + f.Left, FForm.Top() + f.Top, FForm.ClientWidth(),
+                            FForm.ClientHeight() + MenuHeight()});
+  gtk_widget_show(FWindow);
+  gtk_window_present(GTK_WINDOW(FWindow));
+}
+
+void GtkForm::SetCursor(GdkCursor* cursor) {
+  if (GdkWindow* window = gtk_widget_get_window(FWindow)) gdk_window_set_cursor(window, cursor);
+  if (GdkWindow* area = gtk_widget_get_window(FArea)) gdk_window_set_cursor(area, cursor);
+}
+
+std::optional<Placement> GtkForm::QueryPlacement() const {
+  if (!gtk_widget_get_mapped(FWindow)) return std::nullopt;
+  const unsigned long xid = ToplevelXid();
+  return xid != 0 ? x11::QueryPlacement(xid) : std::nullopt;
+}
+
+// Reports are held back until the window system shows the placement just asked for, so
+// answers to older requests never reach the model; a bounded wait covers a refused request.
+void GtkForm::ExpectPlacement(const Placement& placement) {
+  const bool answered = !FExpected;
+  FExpected = placement;
+  if (FRequestTimer != 0) g_source_remove(FRequestTimer);
+  FRequestTimer = 0;
+  if (answered && QueryPlacement() == placement) {
+    FExpected.reset();
+    return;
+  }
+  FRequestTimer = g_timeout_add(kRequestTimeoutMs, OnRequestTimeout, this);
+}
+
+void GtkForm::ScheduleSync() {
+  if (FSyncIdle == 0) FSyncIdle = g_idle_add(OnSyncIdle, this);
+}
+
+void GtkForm::Sync() {
+  const std::optional<Placement> placed = QueryPlacement();
+  if (!placed) return;
+  const Placement& now = *placed;
+  if (FExpected) {
+    if (now != *FExpected) return;
+    FExpected.reset();
+    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
+    FRequestTimer = 0;
+  }
+  const TFrameExtents f = Frame(FStyle);
+  const int left = now.x - f.Left, top = now.y - f.Top;
+  const int width = now.width + f.Left + f.Right, height = now.height + f.Top + f.Bottom;
+  const int clientWidth = now.width, clientHeight = std::max(now.height - MenuHeight(), 0);
+  if (left != FForm.Left() || top != FForm.Top() || width != FForm.Width() ||
+      height != FForm.Height() || clientWidth != FForm.ClientWidth() ||
+      clientHeight != FForm.ClientHeight()) {
+    FForm.NativeBoundsChanged(left, top, width, height, clientWidth, clientHeight);
+  }
+}
+
+gboolean GtkForm::OnSyncIdle(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FSyncIdle = 0;
+  form->Sync();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean GtkForm::OnRequestTimeout(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FRequestTimer = 0;
+  form->FExpected.reset();
+  form->Sync();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean GtkForm::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  // The virtual key names the physical key: Shift+1 is '1' with Shift, as on Windows.
+  guint keyval = event->keyval;
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+  guint plain = 0;
+  if (gdk_keymap_translate_keyboard_state(
+          keymap, event->hardware_keycode,
+          static_cast<GdkModifierType>(event->state & GDK_MOD2_MASK), event->group, &plain, nullptr,
+          nullptr, nullptr) &&
+      VirtualKeyFromKeyval(plain) != 0) {
+    keyval = plain;
+  }
+  const std::uint16_t key = VirtualKeyFromKeyval(keyval);
+  if (key == 0) return FALSE;
+  const TShiftState shift = ShiftFromModifiers(event->state);
+  TForm& f = form->FForm;
+  const bool shortCut = f.Menu() != nullptr && f.Menu()->FindShortCut(ShortCut(key, shift));
+  f.DispatchKeyDown(key, shift);
+  // A shortcut was the menu's; every other key goes on to GTK's default handling.
+  return shortCut ? TRUE : FALSE;
+}
+
+gboolean GtkForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkForm*>(self)->FForm.NativeCloseRequest();
+  return TRUE;
+}
+
+gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+  static_cast<GtkForm*>(self)->ScheduleSync();
+  return FALSE;
+}
+
+gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) return FALSE;
+  if (form->FStyle == bsSizeable)
+    if (auto frame = DecoratedFrame(form->ToplevelXid())) gSizeableFrame = frame;
+  form->ScheduleSync();
+  return FALSE;
+}
+
+gboolean GtkForm::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkForm*>(self)->ScheduleSync();
+  return FALSE;
+}
+
+gboolean GtkForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+  const TColor c = static_cast<GtkForm*>(self)->FColor;
+  cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                       ((c >> 16) & 0xFF) / 255.0);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+void GtkForm::OnAllocate(GtkWidget*, GdkRectangle*, gpointer self) {
+  static_cast<GtkForm*>(self)->ScheduleSync();
+}
+
+GtkForm* FindForm(HWND handle) {
+  for (GtkForm* form : gForms)
+    if (handle != nullptr && form->Handle() == handle) return form;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form) {
+  gtkbackend::RequireInitialized("a window");
+  return std::make_unique<GtkForm>(form);
+}
+
+namespace gtkbackend {
+FormWindow Find(HWND handle) {
+  if (GtkForm* form = FindForm(handle)) return FormWindow{&form->Form(), form->Toplevel()};
+  return {};
+}
+
+GtkWindow* DialogParent(HWND owner) {
+  if (GtkForm* form = FindForm(owner)) return form->Toplevel();
+  if (TForm* main = Application->MainForm())
+    if (GtkForm* form = FindForm(main->Handle())) return form->Toplevel();
+  return gForms.empty() ? nullptr : gForms.front()->Toplevel();
+}
+
+void RequireInitialized(const char* what) {
+  if (gInitialized) return;
+  std::fprintf(stderr, "vidorra: %s needs the application initialised first\n", what);
+  throw Exception("the application is not initialised");
+}
+}  // namespace gtkbackend
+
+namespace native {
+
+void Initialize() {
+  if (gInitialized) return;
+  // The player draws into an X window of ours.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "vidorra: cannot open the X display %s\n",
+                 display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
+    std::exit(1);
+  }
+  // F10 would open the menu bar; every key belongs to the form.
+  g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, nullptr);
+  gInitialized = true;
+}
+
+void SetTitle(const String& title) { g_set_application_name(StringToUtf8(title).c_str()); }
+
+void RunLoop() {
+  gtkbackend::RequireInitialized("the event loop");
+  if (gQuitPending) {
+    gQuitPending = false;
+    return;
+  }
+  gtk_main();
+}
+
+void Quit() {
+  if (gInitialized && gtk_main_level() > 0)
+    gtk_main_quit();
+  else
+    gQuitPending = true;
+}
+
+void ProcessMessages() {
+  gtkbackend::RequireInitialized("message handling");
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  // Whatever the server still owes for the requests just sent is handled too.
+  gdk_display_sync(gdk_display_get_default());
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+void SetCursor(TCursor cursor) {
+  gtkbackend::RequireInitialized("the cursor");
+  GdkDisplay* display = gdk_display_get_default();
+  GdkCursor* shape = nullptr;
+  if (cursor == crHourGlass) {
+    shape = gdk_cursor_new_from_name(display, "wait");
+    if (shape == nullptr) shape = gdk_cursor_new_for_display(display, GDK_WATCH);
+  }
+  for (GtkForm* form : gForms) form->SetCursor(shape);
+  if (shape != nullptr) g_object_unref(shape);
+  // The program blocks right after setting the hourglass; it must show before that.
+  gdk_display_flush(display);
+}
+
+void Desktop(int& left, int& top, int& width, int& height) {
+  gtkbackend::RequireInitialized("the screen");
+  left = 0;
+  top = 0;
+  x11::ScreenSize(width, height);
+}
+
+int ScreenPixelsPerInch() {
+  gtkbackend::RequireInitialized("the screen");
+  const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+  return dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
+}
+
+String ExeName() { return PosixExeName(); }
+
+}  // namespace native

@@ -1,0 +1,46 @@
+// What the GTK backend's files share: the menu bar mirror and the registry of form windows.
+#pragma once
+
+#include <memory>
+
+// clang-format off
+// The layer first: GLib then defines TRUE and FALSE as macros over the layer's constants.
+#include "Native.h"
+#include <gtk/gtk.h>
+// clang-format on
+
+// The GtkMenuBar shown for one TMainMenu. While it lives, it follows the menu's changes.
+class GtkMenuBarMirror {
+ public:
+  // listen: follow later changes of the items through the menu's OnChange.
+  GtkMenuBarMirror(TMainMenu& menu, bool listen);
+  ~GtkMenuBarMirror();
+  GtkMenuBarMirror(const GtkMenuBarMirror&) = delete;
+  GtkMenuBarMirror& operator=(const GtkMenuBarMirror&) = delete;
+
+  GtkWidget* Widget() const;
+  TMainMenu* Menu() const;
+  // The bar's natural height, the one a vertical box gives it.
+  int NaturalHeight() const;
+  // False once items were added to or removed from the menu after the bar was built.
+  bool MatchesMenu() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> FState;
+};
+
+namespace gtkbackend {
+// The form and toplevel whose Handle is handle; both nullptr when it is none of ours.
+struct FormWindow {
+  TForm* form = nullptr;
+  GtkWindow* window = nullptr;
+};
+FormWindow Find(HWND handle);
+// Where dialogs go: the owner's toplevel, else the main form's, else the first form's; may be
+// nullptr when no form exists.
+GtkWindow* DialogParent(HWND owner);
+// Fails loudly when the application was not initialised.
+void RequireInitialized(const char* what);
+}  // namespace gtkbackend

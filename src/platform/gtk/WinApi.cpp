@@ -1,0 +1,85 @@
+// The window and shell services of the Win32 API, over GTK.
+#include "WinApi.h"
+
+#include <cstdio>
+
+#include "GtkWindows.h"
+
+namespace {
+// ShellExecute's results at or below 32 are errors.
+constexpr std::intptr_t kShellNoAssociation = 31;  // SE_ERR_NOASSOC
+constexpr std::intptr_t kShellFileNotFound = 2;    // ERROR_FILE_NOT_FOUND
+constexpr std::intptr_t kShellDone = 42;
+
+HINSTANCE ShellResult(std::intptr_t value) { return reinterpret_cast<HINSTANCE>(value); }
+}  // namespace
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  const gtkbackend::FormWindow target = gtkbackend::Find(window);
+  if (target.window == nullptr) {
+    std::fprintf(stderr, "vidorra: SetWindowPos: no such window\n");
+    return FALSE;
+  }
+  if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+    gtk_window_set_keep_above(target.window, insertAfter == HWND_TOPMOST ? TRUE : FALSE);
+  } else if (insertAfter != nullptr) {
+    std::fprintf(stderr, "vidorra: SetWindowPos: only topmost and not topmost are offered\n");
+    return FALSE;
+  }
+  // Moves and resizes go through the form, which keeps its bounds and client size in step.
+  if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+    TForm& form = *target.form;
+    const bool move = (flags & SWP_NOMOVE) == 0, size = (flags & SWP_NOSIZE) == 0;
+    form.SetBounds(move ? x : form.Left(), move ? y : form.Top(), size ? cx : form.Width(),
+                   size ? cy : form.Height());
+  }
+  if ((flags & SWP_NOACTIVATE) == 0) gtk_window_present(target.window);
+  return TRUE;
+}
+
+HWND SetActiveWindow(HWND window) {
+  const gtkbackend::FormWindow target = gtkbackend::Find(window);
+  if (target.window == nullptr) {
+    std::fprintf(stderr, "vidorra: SetActiveWindow: no such window\n");
+    return nullptr;
+  }
+  // The previously active window, as far as it is one of ours.
+  HWND previous = nullptr;
+  if (TForm* main = Application->MainForm(); main != nullptr) {
+    const gtkbackend::FormWindow active = gtkbackend::Find(main->Handle());
+    if (active.window != nullptr && gtk_window_is_active(active.window)) previous = main->Handle();
+  }
+  gtk_window_present(target.window);
+  return previous;
+}
+
+HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR, int) {
+  const String verb = operation != nullptr ? String(operation) : String(u"open");
+  if (verb != u"open" || file == nullptr || (parameters != nullptr && *parameters != 0)) {
+    std::fprintf(stderr, "vidorra: ShellExecuteW: only opening an address is offered\n");
+    return ShellResult(kShellNoAssociation);
+  }
+  const std::string target = StringToUtf8(String(file));
+  // A plain path is opened as a file; anything else must already be an address.
+  std::string uri = target;
+  if (!target.empty() && target.front() == '/') {
+    gchar* converted = g_filename_to_uri(target.c_str(), nullptr, nullptr);
+    if (converted == nullptr) return ShellResult(kShellFileNotFound);
+    uri = converted;
+    g_free(converted);
+  }
+  gchar* scheme = g_uri_parse_scheme(uri.c_str());
+  if (scheme == nullptr) {
+    std::fprintf(stderr, "vidorra: ShellExecuteW: not an address: %s\n", target.c_str());
+    return ShellResult(kShellFileNotFound);
+  }
+  g_free(scheme);
+  // The desktop's opener for the address; no shell ever reads it.
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
+    std::fprintf(stderr, "vidorra: cannot open %s: %s\n", uri.c_str(), error->message);
+    g_error_free(error);
+    return ShellResult(kShellNoAssociation);
+  }
+  return ShellResult(kShellDone);
+}

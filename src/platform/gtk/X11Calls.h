@@ -1,0 +1,31 @@
+// The X server calls GTK does not offer. Xlib's names (Screen, Window, Bool) clash with the
+// layer's, so only X11Calls.cpp includes Xlib; this header has none of them.
+#pragma once
+
+#include <gdk/gdk.h>
+
+#include <optional>
+
+namespace x11 {
+// The X window behind a GdkWindow (0 for none).
+unsigned long XidOf(GdkWindow* window);
+
+bool WindowManagerRunning();
+// Asks the window manager to set _NET_FRAME_EXTENTS on a window not yet mapped.
+void RequestFrameExtents(unsigned long window);
+
+struct Extents {
+  int left = 0, right = 0, top = 0, bottom = 0;
+};
+std::optional<Extents> FrameExtents(unsigned long window);
+
+// A window's origin in root coordinates and its size, as the server has them now.
+struct Placement {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Placement&) const = default;
+};
+std::optional<Placement> QueryPlacement(unsigned long window);
+
+// The default screen's size.
+void ScreenSize(int& width, int& height);
+}  // namespace x11
