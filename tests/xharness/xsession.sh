@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# An X session for the real-window tests: Xvfb with openbox on a free display.
+#   xsession.sh start DIR   starts both; DIR/display then holds the DISPLAY value
+#   xsession.sh stop DIR    ends both and waits until they are gone
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+die() {
+  echo "xsession: $*" >&2
+  exit 1
+}
+
+alive() { [ -n "$1" ] && [ -d "/proc/$1" ]; }
+
+# Ends a process of ours and waits, up to five seconds, before it is killed outright.
+end_process() {
+  local pid=$1
+  alive "$pid" || return 0
+  kill -TERM "$pid" 2>/dev/null || return 0
+  for _ in $(seq 50); do
+    alive "$pid" || return 0
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  for _ in $(seq 20); do
+    alive "$pid" || return 0
+    sleep 0.1
+  done
+  echo "xsession: process $pid did not end" >&2
+}
+
+# A display is free when no server holds its lock; a lock whose server is gone is removed.
+display_free() {
+  local n=$1 lock="/tmp/.X$1-lock" socket="/tmp/.X11-unix/X$1"
+  if [ -e "$lock" ]; then
+    local pid
+    pid=$(tr -cd '0-9' <"$lock" 2>/dev/null || true)
+    if alive "$pid"; then return 1; fi
+    rm -f "$lock" "$socket" 2>/dev/null || return 1
+  fi
+  [ ! -e "$socket" ] || rm -f "$socket" 2>/dev/null || return 1
+  [ ! -e "$lock" ] && [ ! -e "$socket" ]
+}
+
+wm_running() {
+  xprop -display "$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+start() {
+  local dir=$1
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  if [ -f "$dir/xvfb.pid" ] && alive "$(cat "$dir/xvfb.pid")"; then
+    die "a session is already running for $dir (display $(cat "$dir/display" 2>/dev/null))"
+  fi
+  rm -f "$dir/display" "$dir/xvfb.pid" "$dir/openbox.pid"
+  command -v Xvfb >/dev/null || die "Xvfb is not installed"
+  command -v openbox >/dev/null || die "openbox is not installed"
+  command -v xdpyinfo >/dev/null || die "xdpyinfo is not installed"
+
+  local n xvfb="" display=""
+  for n in $(seq 90 199); do
+    display_free "$n" || continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset </dev/null >"$dir/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 100); do
+      alive "$xvfb" || break
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        display=":$n"
+        break
+      fi
+      sleep 0.1
+    done
+    [ -n "$display" ] && break
+    # Another server took the number meanwhile, or this one hangs: try the next.
+    end_process "$xvfb"
+    xvfb=""
+  done
+  [ -n "$display" ] || die "no X server could be started (see $dir/xvfb.log)"
+  echo "$xvfb" >"$dir/xvfb.pid"
+
+  DISPLAY=$display openbox --config-file "$here/openbox-rc.xml" --sm-disable \
+    </dev/null >"$dir/openbox.log" 2>&1 &
+  local wm=$!
+  echo "$wm" >"$dir/openbox.pid"
+  for _ in $(seq 100); do
+    alive "$wm" || break
+    if wm_running "$display"; then
+      echo "$display" >"$dir/display"
+      echo "DISPLAY=$display"
+      return 0
+    fi
+    sleep 0.1
+  done
+  end_process "$wm"
+  end_process "$xvfb"
+  rm -f "$dir/xvfb.pid" "$dir/openbox.pid"
+  die "openbox did not start (see $dir/openbox.log)"
+}
+
+stop() {
+  local dir=$1
+  [ -d "$dir" ] || return 0
+  if [ -f "$dir/openbox.pid" ]; then end_process "$(cat "$dir/openbox.pid")"; fi
+  if [ -f "$dir/xvfb.pid" ]; then end_process "$(cat "$dir/xvfb.pid")"; fi
+  rm -f "$dir/display" "$dir/xvfb.pid" "$dir/openbox.pid"
+}
+
+case "${1:-}" in
+  start) [ $# -eq 2 ] || die "usage: $0 start DIR"; start "$2" ;;
+  stop) [ $# -eq 2 ] || die "usage: $0 stop DIR"; stop "$2" ;;
+  *) die "usage: $0 start|stop DIR" ;;
+esac
