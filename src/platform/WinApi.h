@@ -12,8 +12,25 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// Keeps out the RPC and OLE headers and the global names they bring (byte, interface, small).
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #include <shellapi.h>
+
+// The window services the program calls go to the backend that is linked, as on the other
+// platforms: the Win32 backend passes them on to user32 and shell32 (win32/WinApi.cpp), the
+// headless one records them. The program code is then the same objects for both.
+#define SetWindowPos VidorraSetWindowPos
+#define SetActiveWindow VidorraSetActiveWindow
+#define MessageBoxW VidorraMessageBoxW
+#define ShellExecuteW VidorraShellExecuteW
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+HWND SetActiveWindow(HWND window);
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
+                        LPCWSTR directory, int showCommand);
 
 #else
 

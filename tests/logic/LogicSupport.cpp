@@ -48,9 +48,11 @@ TempDir::~TempDir() {
   std::error_code error;
   // A test may have taken the permissions away.
   fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, error);
-  for (const auto& entry : fs::recursive_directory_iterator(FPath, error)) {
-    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+  for (auto it = fs::recursive_directory_iterator(FPath, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
   }
+  error.clear();
   fs::remove_all(FPath, error);
 }
 

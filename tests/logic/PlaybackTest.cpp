@@ -158,13 +158,18 @@ TEST_F(PlaybackTest, EveryFailureWithItsMessageAndState) {
       {"player cannot be started",
        [](PlaybackTest& t) {
          // The player goes away after identifying the file.
-         std::string player;
-         for (const char c : Utf8(logic::ToString(t.PlayerFile()))) {
-           if (c == '\\') player += '\\';
-           player += c;
-         }
-         return t.Fixture("gone.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
-                                       "remove " + player});
+         const auto escaped = [](const fs::path& file) {
+           std::string text;
+           for (const char c : Utf8(logic::ToString(file))) {
+             if (c == '\\') text += '\\';
+             text += c;
+           }
+           return text;
+         };
+         const fs::path player = t.PlayerFile();
+         return t.Fixture(
+             "gone.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
+                          "move " + escaped(player) + " => " + escaped(player.string() + ".gone")});
        },
        {"cursor:-11", "process", "cursor:0", "process", "message:Error"},
        u"Cannot play.",
@@ -301,8 +306,9 @@ TEST_F(PlaybackTest, FileNameIsSetOnlyAfterFitting) {
 
 TEST_F(PlaybackTest, SecondFileStopsTheFirstPlayerBeforeAnyCheck) {
   const logic::StandinRecord first = PlayAndWait(Video("first.bik", 640, 480));
-  // With the player gone, the second file stops at the first check...
-  fs::remove(PlayerFile());
+  // With the player gone (renamed: Windows deletes no running program), the second file stops
+  // at the first check...
+  fs::rename(PlayerFile(), Program.Path() / "gone");
   Form->PlayFile(Video("second.bik", 320, 240));
   ASSERT_EQ(headless::Messages().size(), 1u);
   EXPECT_EQ(Utf8(headless::Messages().front().Text),
@@ -420,6 +426,7 @@ TEST_F(PlaybackTest, DestroyingTheFormStopsThePlayer) {
 
 // A name the user picked is outside input: quotes in it must not add an option.
 TEST_F(PlaybackTest, CraftedFileNameStaysOneArgument) {
+  if (PathDelim == u'\\') GTEST_SKIP() << "Windows file names cannot hold a double quote";
   const fs::path before = fs::current_path();
   fs::current_path(Media.Path());
   const String path = Video("a\" -dumpfile \"x.bik", 640, 480);

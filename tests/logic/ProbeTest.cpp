@@ -228,20 +228,30 @@ TEST_F(ProbeTest, PipeThatCannotBeCreated) {
   EXPECT_FALSE(IdentifyRecord()) << "the player was started";
 }
 
+// A directory below base whose path is about length characters long: long, but within what
+// every platform takes for a directory.
+fs::path Deepen(fs::path dir, std::size_t length) {
+  for (char c = 'a'; dir.string().size() + 1 < length; ++c) {
+    dir /= std::string(std::min<std::size_t>(40, length - dir.string().size() - 1), c);
+  }
+  fs::create_directories(dir);
+  return dir;
+}
+
 TEST_F(ProbeTest, LongCommandLinesAreNotCutShort) {
-  // Deep enough that the command line is well past 512 characters.
-  std::filesystem::path deep = Media.Path();
-  for (int i = 0; i < 4; ++i) deep /= std::string(200, static_cast<char>('a' + i));
-  std::filesystem::create_directories(deep);
-  const std::filesystem::path file = deep / "v.bik";
+  // Both the player's path and the media path long: the line is well past 512 characters.
+  const fs::path programDir = Deepen(Program.Path(), 240);
+  logic::PlaceTestPlayer(programDir);
+  AppDir = logic::ToString(programDir) + PathDelim;
+  const fs::path file = Deepen(Media.Path(), 240) / (std::string(10, 'v') + ".bik");
   logic::WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
   const String path = logic::ToString(file);
-  ASSERT_GT(IdentifyCommandLine(PlayerExePath(), path).size(), 800u);
+  ASSERT_GT(IdentifyCommandLine(PlayerExePath(), path).size(), 512u);
 
   const Outcome outcome = Probe(path);
   EXPECT_TRUE(outcome.Result);
   EXPECT_EQ(outcome.Width, 640);
-  const auto record = IdentifyRecord();
+  const auto record = logic::ReadRecord(programDir, standin::RecordIdentify);
   ASSERT_TRUE(record);
   ASSERT_FALSE(record->Args.empty());
   EXPECT_EQ(record->Args.back(), Utf8(path));

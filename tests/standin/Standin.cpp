@@ -197,6 +197,13 @@ void Flood(long long bytes) {
     } else if (word == "remove") {
       std::error_code error;
       fs::remove(Utf8Path(Unescape(rest)), error);
+    } else if (word == "move") {
+      const std::size_t arrow = rest.find(" => ");
+      std::error_code error;
+      if (arrow != std::string::npos) {
+        fs::rename(Utf8Path(Unescape(rest.substr(0, arrow))),
+                   Utf8Path(Unescape(rest.substr(arrow + 4))), error);
+      }
     } else if (word == "crash") {
       std::fflush(stdout);
       std::abort();

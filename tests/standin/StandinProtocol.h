@@ -11,7 +11,9 @@
 //   exit CODE     end with CODE (the end of the fixture ends with 0)
 //   hang          never end
 //   crash         end abnormally (abort)
-//   remove PATH   delete the file at PATH (a player that goes away between two runs)
+//   remove PATH   delete the file at PATH
+//   move FROM => TO   rename FROM to TO (a player that goes away between two runs: on
+//                 Windows a running program can be renamed, not deleted)
 //   play-exit MS [CODE]   only read in a play run: end MS milliseconds after starting
 // Blank lines and lines starting with '#' are skipped. A file that is not a fixture makes the
 // identify run print nothing and end with 1.

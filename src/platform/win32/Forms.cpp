@@ -10,6 +10,7 @@
 
 #include "../Native.h"
 #include "Win32.h"
+#include "Win32System.h"
 // After <windows.h>, which it needs.
 #include <commctrl.h>
 
@@ -47,8 +48,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 
 HICON ProgramIcon() {
-  // The resource script names the program icon MAINICON; test programs have none.
-  HICON icon = LoadIconW(Instance(), L"MAINICON");
+  // The program's icon is resource 1 (vidorra.rc); test programs have none.
+  HICON icon = LoadIconW(Instance(), MAKEINTRESOURCEW(1));
   return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
@@ -336,14 +337,6 @@ int ScreenPixelsPerInch() {
   return ppi;
 }
 
-String ExeName() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) throw Exception("Cannot read the program's path");
-    if (length < path.size()) return win32::FromWide(path.data(), length);
-    path.resize(path.size() * 2);
-  }
-}
+String ExeName() { return Win32ExeName(); }
 
 }  // namespace native

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Win32.h"
+#include "Win32System.h"
 
 const char16_t PathDelim = u'\\';
 
@@ -52,6 +53,16 @@ bool FileExists(const String& path) {
   if (path.empty()) return false;
   const DWORD attributes = GetFileAttributesW(win32::Wide(path));
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+String Win32ExeName() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) throw Exception("Cannot read the program's path");
+    if (length < path.size()) return win32::FromWide(path.data(), length);
+    path.resize(path.size() * 2);
+  }
 }
 
 String win32::ErrorText(DWORD error) {

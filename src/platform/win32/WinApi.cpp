@@ -1,0 +1,23 @@
+// The window services the program calls by their Win32 names reach the linked backend (see
+// WinApi.h); this backend hands them to user32 and shell32 unchanged.
+#include "../WinApi.h"
+
+#undef SetWindowPos
+#undef SetActiveWindow
+#undef MessageBoxW
+#undef ShellExecuteW
+
+BOOL VidorraSetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+  return ::SetWindowPos(window, insertAfter, x, y, cx, cy, flags);
+}
+
+HWND VidorraSetActiveWindow(HWND window) { return ::SetActiveWindow(window); }
+
+int VidorraMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return ::MessageBoxW(owner, text, caption, type);
+}
+
+HINSTANCE VidorraShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
+                               LPCWSTR directory, int showCommand) {
+  return ::ShellExecuteW(owner, operation, file, parameters, directory, showCommand);
+}

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the Windows program with MinGW (the windows preset) and runs its tests under Wine, in a
+# fresh Wine prefix of its own: the contract suite on the Win32 backend, the unit and logic
+# suites on the headless backend with real Win32 processes and pipes, and the program itself in
+# real windows (tests/wine/window-test.sh). Ends with ctest's summary line.
+#
+#   tests/wine/run.sh [XSESSION_DIR]
+# XSESSION_DIR is a session started by tests/xharness/xsession.sh; without one, DISPLAY is used
+# if set, else a session of this script's own is started. VIDORRA_WINE_BUILD_DIR puts the build
+# somewhere other than the preset's build/windows.
+set -uo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+top=$(cd "$here/../.." && pwd)
+cd "$top"
+started=$SECONDS
+
+for tool in wine wineboot wineserver winepath i686-w64-mingw32-g++-posix xdotool xwininfo import; do
+  command -v "$tool" >/dev/null || { echo "wine tests: $tool is not installed" >&2; exit 1; }
+done
+
+prefix=$(mktemp -d)
+own_session=""
+cleanup() {
+  # Only this prefix's server and the programs it still runs: everything here was started by us.
+  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  rm -rf "$prefix"
+  if [ -n "$own_session" ]; then
+    "$top/tests/xharness/xsession.sh" stop "$own_session" >/dev/null 2>&1 || true
+    rm -rf "$own_session"
+  fi
+}
+trap cleanup EXIT
+
+if [ $# -ge 1 ] && [ -f "$1/display" ]; then
+  DISPLAY=$(cat "$1/display")
+elif [ -z "${DISPLAY:-}" ]; then
+  own_session=$(mktemp -d)
+  "$top/tests/xharness/xsession.sh" start "$own_session" >/dev/null || exit 1
+  DISPLAY=$(cat "$own_session/display")
+fi
+export DISPLAY
+
+# A 32-bit prefix made for this run; no prompt for Mono or Gecko, no debug chatter.
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+echo "== Wine prefix ($(wine --version))"
+# One server for the whole run, started here: a server that a test started would hold that
+# test's output open, and ctest would wait for it to end.
+wineserver -p >/dev/null 2>&1 </dev/null
+wineboot -i >/dev/null 2>&1 </dev/null
+# A program that crashes writes its backtrace and ends; no dialog waits for a click.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+  >/dev/null 2>&1 </dev/null
+# Wine asks the X window manager for every move and resize of a managed window and takes its
+# answers back in later, one at a time; quick successive changes can then be undone by a late
+# answer. Unmanaged, Wine places its windows itself, synchronously, as Windows does.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+echo "   ready after $((SECONDS - started)) s"
+
+build=${VIDORRA_WINE_BUILD_DIR:-$top/build/windows}
+echo "== Windows build in $build"
+build_started=$SECONDS
+cmake --preset windows -B "$build" -DVIDORRA_WERROR=ON >"$prefix/configure.log" 2>&1 ||
+  { cat "$prefix/configure.log"; exit 1; }
+cmake --build "$build" -j"${VIDORRA_JOBS:-$(nproc)}" || exit 1
+echo "   built in $((SECONDS - build_started)) s"
+
+echo "== Tests under Wine"
+tests_started=$SECONDS
+# The suites share one display: the real-window test runs alone (RUN_SERIAL).
+ctest --test-dir "$build" --output-on-failure -j4 --timeout 600
+rc=$?
+echo "   tests took $((SECONDS - tests_started)) s; the Wine part $((SECONDS - started)) s in all"
+exit $rc

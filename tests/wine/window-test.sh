@@ -1,0 +1,213 @@
+#!/usr/bin/env bash
+# The Windows program in real windows under Wine, driven by real key presses (XTest via xdotool)
+# and checked by window geometry and screenshots:
+#   - the window comes up centred with its menu bar, and the File menu opens;
+#   - Ctrl+O, a path typed into the Open dialog and Enter start the stand-in player, which
+#     draws its colour over the whole client area, fitted to the video's size;
+#   - F11 covers the screen, Escape brings back the exact bounds from before;
+#   - Alt+F4 ends the program and leaves no player process behind.
+#
+#   window-test.sh PATH/vidorra.exe
+# Needs DISPLAY (an X server with a window manager), WINEPREFIX (a booted prefix, see run.sh),
+# xdotool, xwininfo and ImageMagick. The stand-in is mplayer.exe beside vidorra.exe.
+set -uo pipefail
+
+app=${1:?usage: window-test.sh PATH/vidorra.exe}
+app=$(cd "$(dirname "$app")" && pwd)/$(basename "$app")
+appdir=$(dirname "$app")
+: "${DISPLAY:?an X display is needed}"
+: "${WINEPREFIX:?a Wine prefix is needed (tests/wine/run.sh makes one)}"
+export WINEDEBUG=${WINEDEBUG:--all}
+
+# The stand-in's colour (StandinProtocol.h) and the video size its fixture reports.
+readonly picture='#FF00FF'
+readonly videoWidth=640 videoHeight=360
+
+work=$(mktemp -d)
+failures=0
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+check() {
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok   $what"
+  else
+    echo "FAIL $what"
+    failures=$((failures + 1))
+  fi
+}
+fatal() {
+  echo "FAIL $*"
+  shot "$work/last.png" && echo "     (screen kept as $work/last.png)"
+  trap - EXIT
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  exit 1
+}
+
+# until SECONDS COMMAND...: retries COMMAND every 0.2 s until it succeeds or time runs out.
+until_true() {
+  local limit=$1
+  shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.2
+  done
+}
+
+# The main window: the one visible X window whose name is the caption.
+window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+find_main() {
+  win=$(window_named '^Vidorra( - .*)?$')
+  [ -n "$win" ]
+}
+# "left top width height" of an X window; nothing when it is gone.
+geometry() {
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+         /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {if (h != "") print x, y, w, h}'
+}
+# The main window's, looked up anew each time: Wine may replace the X window behind a Win32
+# window (the Win32 handle stays).
+main_geometry() {
+  local g=""
+  until_true 10 eval 'find_main && g=$(geometry "$win") && [ -n "$g" ]' || return 1
+  echo "$g"
+}
+caption() { find_main && xdotool getwindowname "$win" 2>/dev/null; }
+
+shot() { import -window root "$1" 2>/dev/null; }
+# "width height left top" of the pixels of colour in the screenshot, or "none".
+box_of() {
+  local image=$1 colour=$2 out
+  out=$(convert "$image" -fill black +opaque "$colour" -fill white -opaque "$colour" \
+    -format '%@' info: 2>/dev/null)
+  # %@ is the trim box, WxH+X+Y; an image with no such pixel trims to nothing.
+  if [[ $out =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 1 ]; then
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+  else
+    echo none
+  fi
+  return 0
+}
+picture_box() {
+  shot "$work/now.png" && box=$(box_of "$work/now.png" "$picture") && [ "$box" = "$1" ]
+}
+equal() { [ "$1" = "$2" ] || { echo "     got '$1', expected '$2'"; return 1; }; }
+player_processes() { ps -eo args | grep -F 'app\mplayer.exe' | grep -v -F grep; }
+no_player_left() { [ -z "$(player_processes)" ]; }
+
+read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+
+# ---- Start: the window, centred, with its menu bar ----
+rm -f "$appdir/standin-play.txt" "$appdir/standin-identify.txt"
+(cd "$appdir" && exec wine "$app") >"$work/wine.log" 2>&1 &
+pid=$!
+until_true 60 find_main || fatal "the main window did not appear"
+check "the first caption is the title" equal "$(caption)" "Vidorra"
+sleep 1
+read -r left top width height < <(main_geometry) || fatal "the main window went away"
+check "the window is centred on the screen" equal "$left $top" \
+  "$(((screenWidth - width) / 2)) $(((screenHeight - height) / 2))"
+
+# The idle client area is clBtnFace (#F0F0F0); the menu bar lies between it and the caption.
+shot "$work/idle.png"
+idle=$(box_of "$work/idle.png" '#F0F0F0')
+[ "$idle" != none ] || fatal "no idle client area (clBtnFace) on the screen"
+read -r clientWidth clientHeight clientLeft clientTop <<<"$idle"
+check "the idle client area lies inside the window, below a menu bar" \
+  test "$clientLeft" -gt "$left" -a "$clientTop" -gt $((top + 30)) \
+  -a $((clientLeft + clientWidth)) -le $((left + width)) \
+  -a $((clientTop + clientHeight)) -le $((top + height))
+
+# Wine's menus are X windows of their own, children of the root.
+mapped_windows() {
+  local id
+  for id in $(xwininfo -root -children | awk '$1 ~ /^0x/ {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && echo "$id"
+  done | sort
+}
+before=$(mapped_windows)
+xdotool mousemove $((clientLeft + 12)) $((clientTop - 8)) click 1
+popup_open() {
+  popup=$(comm -13 <(echo "$before") <(mapped_windows) | head -n 1)
+  [ -n "$popup" ]
+}
+if until_true 10 popup_open; then
+  read -r pl pt pw ph < <(geometry "$popup")
+  check "a click on File opens its menu below the bar" \
+    test "$pt" -ge $((clientTop - 2)) -a "$pw" -gt 40 -a "$ph" -gt 60
+  xdotool key Escape
+  xdotool key Escape
+  popup_closed() { ! xwininfo -id "$popup" 2>/dev/null | grep -q IsViewable; }
+  check "Escape closes the menu" until_true 10 popup_closed
+else
+  check "a click on File opens its menu" false
+fi
+
+# ---- Ctrl+O, a path typed into the dialog, Enter: the player draws into the client area ----
+media="$work/intro clip.bik"
+printf 'vidorra-standin-fixture\nline ID_VIDEO_WIDTH=%d\nline ID_VIDEO_HEIGHT=%d\n' \
+  "$videoWidth" "$videoHeight" >"$media"
+wmedia=$(winepath -w "$media" 2>/dev/null)
+[ -n "$wmedia" ] || fatal "winepath gave no Windows path for $media"
+
+xdotool windowactivate --sync "$win" 2>/dev/null || true
+xdotool key ctrl+o
+dialog_open() { dialog=$(window_named '^Open$'); [ -n "$dialog" ]; }
+until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
+check "Ctrl+O opens the Open dialog" true
+sleep 1
+xdotool type --delay 15 "$wmedia"
+xdotool key Return
+
+playing() { [ "$(caption)" = "Vidorra - $wmedia" ]; }
+check "the caption names the file" until_true 30 playing
+check "the stand-in draws over the whole client area at the video's size" \
+  until_true 20 picture_box "$videoWidth $videoHeight"
+read -r left top width height < <(main_geometry) || fatal "the main window went away"
+[ "$box" != none ] || fatal "no picture on the screen"
+read -r _ _ pictureLeft pictureTop <<<"$box"
+border=$(((width - videoWidth) / 2))
+check "the picture fills the client area: frame on both sides and below, menu above" \
+  test "$pictureLeft" -eq $((left + border)) \
+  -a $((pictureTop + videoHeight)) -eq $((top + height - border)) \
+  -a "$pictureTop" -gt $((top + border + 30))
+check "the fitted window is centred on the screen" equal "$left $top" \
+  "$(((screenWidth - width) / 2)) $(((screenHeight - height) / 2))"
+check "the player was given the window and the file" \
+  grep -q -x -F "arg $(sed 's/\\/\\\\/g' <<<"$wmedia")" "$appdir/standin-play.txt"
+windowed="$left $top $width $height"
+
+# ---- F11: full screen; Escape: the exact bounds from before ----
+xdotool key F11
+fullscreen() { [ "$(main_geometry)" = "0 0 $screenWidth $screenHeight" ]; }
+check "F11 makes the window cover the screen" until_true 15 fullscreen
+check "the picture follows to the whole screen" \
+  until_true 15 picture_box "$screenWidth $screenHeight 0 0"
+xdotool key Escape
+restored() { [ "$(main_geometry)" = "$windowed" ]; }
+check "Escape restores the exact bounds" until_true 15 restored
+check "the picture is back at the video's size" \
+  until_true 15 picture_box "$videoWidth $videoHeight $pictureLeft $pictureTop"
+
+# ---- Alt+F4: the program ends and takes the player with it ----
+check "a player runs before Alt+F4" test -n "$(player_processes)"
+xdotool key alt+F4
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+check "Alt+F4 ends the program" until_true 30 ended
+check "no player process is left" until_true 10 no_player_left
+
+if [ "$failures" -gt 0 ]; then
+  shot "$work/last.png"
+  cp "$work/last.png" "${TMPDIR:-/tmp}/vidorra-wine-window-last.png" 2>/dev/null &&
+    echo "     (last screen: ${TMPDIR:-/tmp}/vidorra-wine-window-last.png)"
+  exit 1
+fi
+echo "all real-window checks passed"
