@@ -415,17 +415,21 @@ TEST_F(GtkWindowTest, UserDragOnTheFrameCornerReachesTheModel) {
 TEST_F(GtkWindowTest, AnswersToEarlierRequestsNeverReachTheModel) {
   const XWindow top = ShowAndFind();
   ASSERT_NE(top, 0u);
-  // Each size is asked for while the window system may still answer the one before.
-  const int widths[] = {300, 520, 340, 610, 450};
-  for (int w : widths) {
-    form->SetClientWidth(w);
-    Pump();
-  }
-  resizes.clear();
+  // Each size is asked for while the window system may still be answering the one before; a
+  // resize the model sees must always be the latest size asked for.
+  int requested = form->ClientWidth();
+  std::vector<std::pair<int, int>> seen;  // (client width at OnResize, latest request)
+  form->OnResize = [&](TObject*) { seen.emplace_back(form->ClientWidth(), requested); };
+  for (int round = 0; round < 3; ++round)
+    for (int w : {300, 520, 340, 610, 450}) {
+      requested = w;
+      form->SetClientWidth(w);
+      Pump();
+    }
   Linger(1500ms);
   EXPECT_TRUE(Settled(top)) << Describe(top);
   EXPECT_EQ(form->ClientWidth(), 450);
-  for (const Rect& r : resizes) EXPECT_EQ(r.width, 450) << "a stale size reached OnResize";
+  for (const auto& [got, latest] : seen) EXPECT_EQ(got, latest) << "a stale size reached OnResize";
 }
 
 TEST_F(GtkWindowTest, WhatTheWindowSystemRefusesIsReported) {
