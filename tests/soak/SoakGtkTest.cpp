@@ -3,38 +3,41 @@
 // processes, not memory.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <functional>
 
-#include "ChildWindows.h"
 #include "HardeningSupport.h"
 #include "SoakSupport.h"
-#include "XDriver.h"
+#include "XWindows.h"
 
 namespace {
 
 using namespace hardening;
-using namespace std::chrono_literals;
 
 constexpr int Cycles = 100;
 
-void Pump() { Application->ProcessMessages(); }
+unsigned long Xid(HWND handle) { return reinterpret_cast<unsigned long>(handle); }
 
-// The windows inside ours: the player draws through one of its own.
-unsigned ChildWindows(void* display, HWND handle) {
-  return ChildWindowCount(display, reinterpret_cast<unsigned long>(handle));
+// Pumps the window's messages until the condition holds, for up to ten seconds.
+bool PumpUntil(const std::function<bool()>& condition) {
+  return WaitFor([&] {
+    Application->ProcessMessages();
+    return condition();
+  });
 }
 
 TEST(Soak, OpenAndCloseInTheGtkWindow) {
-  xdriver::Driver x;
-  void* display = x.NativeDisplay();
+  const XConnection x;
+  ASSERT_TRUE(x.Ok()) << "no X display";
   MainForm form;
   ProgramDir program;
   TempDir media("media");
   const fs::path file = media.Path() / "video.bik";
   WritePlayableFixture(file);
   form->Show();
-  ASSERT_NE(x.FindWindowByTitle("Vidorra", 10s, Pump), 0u) << "the window was not mapped";
-  const unsigned idleChildren = ChildWindows(display, form->Handle());
+  ASSERT_TRUE(PumpUntil([&] { return x.Viewable(Xid(form->Handle())); }))
+      << "the window was not mapped";
+  // The windows inside ours: the player draws through one of its own.
+  const unsigned idleChildren = x.ChildWindowCount(Xid(form->Handle()));
 
   soak::Resources first;
   for (int cycle = 1; cycle <= Cycles; ++cycle) {
@@ -43,13 +46,11 @@ TEST(Soak, OpenAndCloseInTheGtkWindow) {
     ASSERT_EQ(form->FFileName, ToString(file)) << "cycle " << cycle;
     ASSERT_TRUE(WaitForRecord(program.PlayRecord())) << "no player in cycle " << cycle;
     // Drawing: its picture window sits in ours.
-    ASSERT_TRUE(xdriver::WaitFor(
-        [&] { return ChildWindows(display, form->Handle()) > idleChildren; }, 10s, Pump))
+    ASSERT_TRUE(PumpUntil([&] { return x.ChildWindowCount(Xid(form->Handle())) > idleChildren; }))
         << "the player drew nothing in cycle " << cycle;
     form->CloseMenuItemClick(&*form);
     ASSERT_EQ(PlayerProcess, nullptr) << "cycle " << cycle;
-    ASSERT_TRUE(xdriver::WaitFor(
-        [&] { return ChildWindows(display, form->Handle()) == idleChildren; }, 10s, Pump))
+    ASSERT_TRUE(PumpUntil([&] { return x.ChildWindowCount(Xid(form->Handle())) == idleChildren; }))
         << "the player's window stayed in cycle " << cycle;
     if (cycle == 1) first = soak::Measure();
   }
