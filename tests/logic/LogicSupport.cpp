@@ -83,32 +83,6 @@ void WriteFixture(const fs::path& file, const std::vector<std::string>& lines) {
   WriteBytes(file, text);
 }
 
-namespace {
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    if (c == 'n') {
-      out += '\n';
-    } else if (c == 'r') {
-      out += '\r';
-    } else if (c == 't') {
-      out += '\t';
-    } else if (c == 'x' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-}  // namespace
-
 std::optional<StandinRecord> ReadRecord(const fs::path& dir, const char* name,
                                         std::chrono::milliseconds wait) {
   const fs::path file = dir / name;
@@ -121,9 +95,9 @@ std::optional<StandinRecord> ReadRecord(const fs::path& dir, const char* name,
     const std::string key = line.substr(0, blank);
     const std::string value = blank == std::string::npos ? "" : line.substr(blank + 1);
     if (key == "pid") record.Pid = std::atol(value.c_str());
-    if (key == "cwd") record.Cwd = Unescape(value);
+    if (key == "cwd") record.Cwd = standin::Unescape(value);
     if (key == "fds") record.Fds = value;
-    if (key == "arg") record.Args.push_back(Unescape(value));
+    if (key == "arg") record.Args.push_back(standin::Unescape(value));
   }
   return record;
 }

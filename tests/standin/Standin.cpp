@@ -63,74 +63,6 @@ std::string PathUtf8(const fs::path& path) {
   for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    switch (c) {
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case '0':
-        out += '\0';
-        break;
-      case 'x':
-        if (i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-          out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-          i += 2;
-        } else {
-          out += "\\x";
-        }
-        break;
-      default:
-        out += c;
-        break;
-    }
-  }
-  return out;
-}
-
-std::string Escape(const std::string& text) {
-  static const char* const digits = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += digits[byte >> 4];
-      out += digits[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // The fixture's lines after its magic line, or nothing when the file is not a fixture.
 bool ReadFixture(const std::string& name, std::vector<std::string>& lines) {
   std::ifstream file(Utf8Path(name), std::ios::binary);
@@ -181,11 +113,11 @@ void Flood(long long bytes) {
     std::string word, rest;
     Split(line, word, rest);
     if (word == "out") {
-      Write(stdout, Unescape(rest));
+      Write(stdout, standin::Unescape(rest));
     } else if (word == "line") {
-      Write(stdout, Unescape(rest) + "\n");
+      Write(stdout, standin::Unescape(rest) + "\n");
     } else if (word == "err") {
-      Write(stderr, Unescape(rest));
+      Write(stderr, standin::Unescape(rest));
     } else if (word == "flood") {
       Flood(std::atoll(rest.c_str()));
     } else if (word == "sleep") {
@@ -196,13 +128,13 @@ void Flood(long long bytes) {
       WaitForever();
     } else if (word == "remove") {
       std::error_code error;
-      fs::remove(Utf8Path(Unescape(rest)), error);
+      fs::remove(Utf8Path(standin::Unescape(rest)), error);
     } else if (word == "move") {
       const std::size_t arrow = rest.find(" => ");
       std::error_code error;
       if (arrow != std::string::npos) {
-        fs::rename(Utf8Path(Unescape(rest.substr(0, arrow))),
-                   Utf8Path(Unescape(rest.substr(arrow + 4))), error);
+        fs::rename(Utf8Path(standin::Unescape(rest.substr(0, arrow))),
+                   Utf8Path(standin::Unescape(rest.substr(arrow + 4))), error);
       }
     } else if (word == "crash") {
       std::fflush(stdout);
@@ -216,9 +148,9 @@ void Record(const std::vector<std::string>& args, const char* recordName) {
   std::ostringstream text;
   std::error_code error;
   text << "pid " << GetPid() << "\n";
-  text << "cwd " << Escape(PathUtf8(fs::current_path(error))) << "\n";
+  text << "cwd " << standin::Escape(PathUtf8(fs::current_path(error))) << "\n";
   text << "fds " << OpenDescriptors() << "\n";
-  for (std::size_t i = 1; i < args.size(); ++i) text << "arg " << Escape(args[i]) << "\n";
+  for (std::size_t i = 1; i < args.size(); ++i) text << "arg " << standin::Escape(args[i]) << "\n";
   const fs::path dir = Utf8Path(args.at(0)).parent_path();
   const fs::path record = dir / recordName;
   fs::path partial = record;

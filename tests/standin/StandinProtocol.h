@@ -31,7 +31,9 @@
 // real player would: a test can see an option that slipped in through a file name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace standin {
 constexpr const char* FixtureMagic = "vidorra-standin-fixture";
@@ -40,4 +42,73 @@ constexpr const char* RecordPlay = "standin-play.txt";
 constexpr const char* HeadlessVariable = "VIDORRA_STANDIN_HEADLESS";
 // 0xRRGGBB, pure magenta: never the program's idle or black background.
 constexpr std::uint32_t StandinColor = 0xFF00FF;
+
+// The escapes of fixture texts and records: \n \r \t \0 \\ \xHH.
+inline int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+inline std::string Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    switch (c) {
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case '0':
+        out += '\0';
+        break;
+      case 'x':
+        if (i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+          out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+          i += 2;
+        } else {
+          out += "\\x";
+        }
+        break;
+      default:
+        out += c;
+        break;
+    }
+  }
+  return out;
+}
+
+inline std::string Escape(const std::string& text) {
+  constexpr const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += digits[byte >> 4];
+      out += digits[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 }  // namespace standin
