@@ -522,6 +522,13 @@ void Driver::MovePointer(int x, int y) {
   Sync();
 }
 
+void Driver::Click(int x, int y) {
+  MovePointer(x, y);
+  XTestFakeButtonEvent(D(FDisplay), 1, True, CurrentTime);
+  XTestFakeButtonEvent(D(FDisplay), 1, False, CurrentTime);
+  Sync();
+}
+
 void Driver::Drag(int x0, int y0, int x1, int y1, int steps) {
   MovePointer(x0, y0);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));

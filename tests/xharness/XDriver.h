@@ -126,6 +126,8 @@ class Driver {
   // Types text (ASCII); '\n' presses Return.
   void Type(const std::string& text);
   void MovePointer(int x, int y);
+  // A left-button click at (x, y).
+  void Click(int x, int y);
   // Left-button drag in steps from (x0, y0) to (x1, y1).
   void Drag(int x0, int y0, int x1, int y1, int steps = 20);
   // Drags the frame's bottom-right corner by (dx, dy).

@@ -297,6 +297,67 @@ TEST_F(GtkWindowTest, OtherKeysReachOnKeyDownWithTheMenuAttached) {
   EXPECT_TRUE(xdriver::WaitFor([&] { return !keys.empty(); }, kWait, Pump));
 }
 
+TEST_F(GtkWindowTest, ItemsChosenInTheMenuClickOnceAndShowTheirCheck) {
+  TestMenu menu;
+  // Like the program's Fullscreen item: its click inverts its check.
+  menu.fullscreen->OnClick = [&](TObject* sender) {
+    menu.clicked.push_back(menu.fullscreen);
+    menu.fullscreen->SetChecked(!menu.fullscreen->Checked());
+    EXPECT_EQ(sender, menu.fullscreen);
+  };
+  // A checked item whose click leaves the check as it is.
+  menu.exit->SetChecked(true);
+  form->SetMenu(&menu.menu);
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  ASSERT_TRUE(X.Activate(top, kWait, Pump));
+  const Rect bar = X.ClientGeometry(top);
+  const int barHeight = form->Native().Extents(bsSizeable, &menu.menu).MenuBar;
+  // Opens File and walks down to the item: Open..., Fullscreen, Exit (separators are skipped).
+  auto choose = [&](int downs) {
+    X.Click(bar.x + 20, bar.y + barHeight / 2);
+    Linger(300ms);
+    for (int i = 0; i < downs; ++i) {
+      X.Press("Down");
+      Linger(50ms);
+    }
+    X.Press("Return");
+  };
+  for (int round = 1; round <= 3; ++round) {
+    choose(2);
+    EXPECT_TRUE(
+        xdriver::WaitFor([&] { return menu.clicked.size() >= std::size_t(round); }, kWait, Pump));
+    Linger(200ms);
+    EXPECT_EQ(menu.clicked.size(), std::size_t(round)) << "one click per choice";
+    EXPECT_EQ(menu.fullscreen->Checked(), round % 2 == 1);
+  }
+  menu.clicked.clear();
+  choose(3);
+  EXPECT_TRUE(xdriver::WaitFor([&] { return !menu.clicked.empty(); }, kWait, Pump));
+  Linger(200ms);
+  ASSERT_EQ(menu.clicked.size(), 1u);
+  EXPECT_EQ(menu.clicked[0], menu.exit);
+  EXPECT_TRUE(menu.exit->Checked());
+  if (HasFailure()) return;
+  // The check shows: the menu opened over a checked item differs from one over a plain one.
+  X.Click(bar.x + 20, bar.y + barHeight / 2);
+  Linger(300ms);
+  const Rect popup{bar.x, bar.y + barHeight, 200, 120};
+  const xdriver::Image checked = X.Grab(popup);
+  X.Press("Escape");
+  Linger(200ms);
+  menu.exit->SetChecked(false);
+  X.Click(bar.x + 20, bar.y + barHeight / 2);
+  Linger(300ms);
+  const xdriver::Image plain = X.Grab(popup);
+  X.Press("Escape");
+  Linger(200ms);
+  bool differ = false;
+  for (int y = 0; y < popup.height && !differ; ++y)
+    for (int x = 0; x < popup.width && !differ; ++x) differ = !(checked.At(x, y) == plain.At(x, y));
+  EXPECT_TRUE(differ) << "unchecking Exit changed nothing on screen";
+}
+
 TEST_F(GtkWindowTest, BorderAndMenuChangesKeepOuterBoundsAndHandle) {
   TestMenu menu;
   form->SetMenu(&menu.menu);
@@ -372,6 +433,20 @@ TEST_F(GtkWindowTest, SetWindowPosRefusesAWindowNotOurs) {
                          SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE),
             FALSE);
   EXPECT_EQ(SetActiveWindow(reinterpret_cast<HWND>(0x7654321)), nullptr);
+}
+
+TEST_F(GtkWindowTest, ShellExecuteRefusesWhatItCannotOpen) {
+  const auto result = [](HINSTANCE h) { return reinterpret_cast<std::intptr_t>(h); };
+  // No opener exists for this scheme here; a verb other than "open" is not offered at all.
+  EXPECT_LE(result(ShellExecuteW(form->Handle(), u"open", u"vidorra-no-such-scheme:x", nullptr,
+                                 nullptr, SW_SHOWNORMAL)),
+            32);
+  EXPECT_LE(result(ShellExecuteW(form->Handle(), u"print", u"https://vidorra.example/", nullptr,
+                                 nullptr, SW_SHOWNORMAL)),
+            32);
+  EXPECT_LE(result(ShellExecuteW(form->Handle(), u"open", u"no address; rm -rf /", nullptr, nullptr,
+                                 SW_SHOWNORMAL)),
+            32);
 }
 
 TEST_F(GtkWindowTest, ColorFillsTheClientArea) {
