@@ -39,12 +39,14 @@ void TPlayForm::FormResize(TObject* /*Sender*/) {
   FitClientToVideo(FVideoWidth, FVideoHeight, width, height);
   if (width == ClientWidth() && height == ClientHeight()) return;
 
-  // Back at the size we asked from, wanting the same again: the window system did not give it
-  // and would not give it next time either.
-  if (ClientWidth() == FResizedFromWidth && ClientHeight() == FResizedFromHeight &&
-      width == FRequestedClientWidth && height == FRequestedClientHeight) {
-    return;
-  }
+  // Back at the size we asked from, wanting the same again: the window system did not give it.
+  // It may refuse only for a while (the user still holds the frame), so the rule asks again,
+  // but a few times only: a window system that keeps refusing would otherwise be asked for ever.
+  const bool repeated = ClientWidth() == FResizedFromWidth &&
+                        ClientHeight() == FResizedFromHeight && width == FRequestedClientWidth &&
+                        height == FRequestedClientHeight;
+  if (repeated && FRepeatedRequests >= MaxRepeatedRequests) return;
+  FRepeatedRequests = repeated ? FRepeatedRequests + 1 : 0;
   FResizedFromWidth = ClientWidth();
   FResizedFromHeight = ClientHeight();
   FRequestedClientWidth = width;

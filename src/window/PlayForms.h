@@ -67,13 +67,16 @@ class TPlayForm : public TForm {
   // Owns the menu tree; MainMenu and the item pointers point into it.
   std::unique_ptr<TMainMenu> FMainMenu;
 
-  // FormResize's last correction: the client size it started from and the size it asked for.
-  // A window system that clamps or refuses the size answers with a resize of its own; when that
-  // brings the same request from the same size again, asking once more would go on without end.
+  // FormResize's last correction: the client size it started from, the size it asked for, and
+  // how often in a row the window system has answered it with the size it started from. A
+  // window system that clamps or refuses the size answers with a resize of its own; asking for
+  // the same size on every such answer would go on without end.
+  static constexpr int MaxRepeatedRequests = 2;
   int FResizedFromWidth = 0;
   int FResizedFromHeight = 0;
   int FRequestedClientWidth = 0;
   int FRequestedClientHeight = 0;
+  int FRepeatedRequests = 0;
 };
 
 extern TPlayForm* PlayForm;

@@ -1,4 +1,5 @@
 // The aspect-ratio rule, driven as the user's resizes through the window system.
+#include <algorithm>
 #include <vector>
 
 #include "WindowFixture.h"
@@ -132,8 +133,8 @@ TEST_F(ClampTest, SizeLimitEndsTheCorrectionAtTheLimit) {
   EXPECT_EQ(form->ClientWidth(), 800);
   EXPECT_EQ(form->ClientHeight(), 540);
   EXPECT_EQ(NativeState().ClientHeight, 540);
-  EXPECT_LT(runs, 10);
-  EXPECT_LT(maxDepth, 5);
+  EXPECT_LT(runs, 20);
+  EXPECT_LT(maxDepth, 10);
 }
 
 TEST_F(ClampTest, RefusedSizeIsLeftAsTheWindowSystemKeepsIt) {
@@ -146,8 +147,8 @@ TEST_F(ClampTest, RefusedSizeIsLeftAsTheWindowSystemKeepsIt) {
   EXPECT_EQ(form->ClientWidth(), 800);
   EXPECT_EQ(form->ClientHeight(), 480);
   EXPECT_EQ(NativeState().ClientHeight, 480);
-  EXPECT_LT(runs, 10);
-  EXPECT_LT(maxDepth, 5);
+  EXPECT_LT(runs, 20);
+  EXPECT_LT(maxDepth, 10);
 }
 
 TEST_F(ClampTest, LateAnswerWithAnotherSizeIsNotFoughtForEver) {
@@ -164,19 +165,38 @@ TEST_F(ClampTest, LateAnswerWithAnotherSizeIsNotFoughtForEver) {
   };
   CountRuns();
   std::vector<int> heights;
-  for (int answer = 0; answer < 4; ++answer) {
+  for (int answer = 0; answer < 8; ++answer) {
     report(800, 550);
     heights.push_back(form->ClientHeight());
   }
-  // Asked once more from the new size; after that the size the window manager gives is kept.
-  EXPECT_EQ(heights, (std::vector<int>{600, 550, 550, 550}));
-  EXPECT_LT(runs, 10);
+  // Asked again a few times (the refusal might have been for a moment only); then the size the
+  // window manager gives is kept.
+  const auto kept = std::find(heights.begin(), heights.end(), 550);
+  ASSERT_NE(kept, heights.end()) << "asked for 600 on every answer";
+  EXPECT_LE(kept - heights.begin(), 3);
+  EXPECT_TRUE(std::all_of(kept, heights.end(), [](int h) { return h == 550; }));
+  EXPECT_LT(runs, 20);
 
   // A resize the user makes afterwards is corrected as ever.
   headless::SetClamp({});
   headless::UserResizeClient(*form, 700, 480);
   EXPECT_EQ(form->ClientWidth(), 700);
   EXPECT_EQ(form->ClientHeight(), 525);
+}
+
+TEST_F(ClampTest, RefusalForAMomentIsAskedAgain) {
+  // A window manager that ignores requests while the user still holds the frame answers the
+  // correction with the size the user dragged to; once the drag is over it grants it.
+  PretendPlaying(640, 480);
+  headless::UserResizeClient(*form, 800, 480);
+  ASSERT_EQ(form->ClientHeight(), 600);
+  const int frameWidth = form->Width() - form->ClientWidth();
+  const int frameHeight = form->Height() - form->ClientHeight();
+  form->NativeBoundsChanged(form->Left(), form->Top(), 800 + frameWidth, 480 + frameHeight, 800,
+                            480);
+  EXPECT_EQ(form->ClientWidth(), 800);
+  EXPECT_EQ(form->ClientHeight(), 600);
+  EXPECT_EQ(NativeState().ClientHeight, 600);
 }
 
 TEST_F(ClampTest, CorrectionWithinTheLimitsIsKept) {
