@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Runs every benchmark once and prints the figures: each the median of several runs, with the
+# minimum and maximum beside it, and the ratios measured side by side in the same run.
+#   bench/run.sh [RUNS]        (default 9 runs each)
+# Needs the program's build packages, mplayer, mpv and ffmpeg. Uses $DISPLAY when it is set, or
+# an X session of its own (Xvfb with openbox). VIDORRA_BENCH_BUILD names the build directory
+# (default build/bench), VIDORRA_JOBS the build's parallel jobs.
+set -euo pipefail
+runs=${1:-9}
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+build=${VIDORRA_BENCH_BUILD:-$top/build/bench}
+jobs=${VIDORRA_JOBS:-$(nproc)}
+media=$top/../shared/media
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDORRA_TESTS=OFF \
+  -DVIDORRA_BENCH=ON >/dev/null
+cmake --build "$build" --target probe_bench window_bench vidorra -j "$jobs" >/dev/null
+
+work=$(mktemp -d)
+cleanup() {
+  if [ -f "$work/x/display" ]; then "$top/tests/xharness/xsession.sh" stop "$work/x" >/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  "$top/tests/xharness/xsession.sh" start "$work/x" >/dev/null
+  DISPLAY=$(cat "$work/x/display")
+  export DISPLAY
+fi
+# A home of its own: mplayer and mpv read no user settings, and write none of ours.
+export HOME=$work/home
+mkdir -p "$HOME"
+
+# A 10-second video with a picture in every frame.
+ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc=size=640x480:rate=25 -t 10 \
+  -c:v mpeg4 -q:v 5 "$work/ten-seconds.avi"
+
+echo "Vidorra benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $runs runs each"
+echo "(median, then min and max; ratios from the medians)"
+echo
+for file in tvrncove.bik credits.bik; do
+  echo "$file"
+  "$build/bench/probe_bench" "$media/$file" "$runs"
+done
+echo
+echo "tvrncove.bik"
+"$build/bench/window_bench" open "$media/tvrncove.bik" "$runs"
+echo
+"$build/bench/window_bench" startup "$build/src/window/vidorra" "$runs"
+echo
+"$build/bench/window_bench" cpu "$work/ten-seconds.avi" 10 3
