@@ -30,16 +30,16 @@ end_process() {
   echo "xsession: process $pid did not end" >&2
 }
 
-# A display is free when no server holds its lock; a lock whose server is gone is removed.
+# A display is free when neither a lock nor a socket names it. A lock whose server is gone is
+# removed with its socket; a socket without a lock is left alone (a server may be starting).
 display_free() {
   local n=$1 lock="/tmp/.X$1-lock" socket="/tmp/.X11-unix/X$1"
   if [ -e "$lock" ]; then
     local pid
     pid=$(tr -cd '0-9' <"$lock" 2>/dev/null || true)
-    if alive "$pid"; then return 1; fi
+    if [ -z "$pid" ] || alive "$pid"; then return 1; fi
     rm -f "$lock" "$socket" 2>/dev/null || return 1
   fi
-  [ ! -e "$socket" ] || rm -f "$socket" 2>/dev/null || return 1
   [ ! -e "$lock" ] && [ ! -e "$socket" ]
 }
 
