@@ -428,6 +428,20 @@ TEST_F(GtkWindowTest, FullScreenLikeTheProgramCoversTheScreen) {
       xdriver::WaitFor([&] { return !X.HasWmState(top, "_NET_WM_STATE_ABOVE"); }, kWait, Pump));
 }
 
+TEST_F(GtkWindowTest, SetWindowPosMovesAndSizesThroughTheForm) {
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  const Rect before = ModelBounds(*form);
+  ASSERT_EQ(SetWindowPos(form->Handle(), nullptr, 150, 120, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE),
+            TRUE);
+  EXPECT_EQ(ModelBounds(*form), (Rect{150, 120, before.width, before.height}));
+  ASSERT_EQ(SetWindowPos(form->Handle(), nullptr, 0, 0, 480, 350, SWP_NOMOVE | SWP_NOACTIVATE),
+            TRUE);
+  EXPECT_EQ(ModelBounds(*form), (Rect{150, 120, 480, 350}));
+  EXPECT_TRUE(Settled(top)) << Describe(top);
+  EXPECT_FALSE(X.HasWmState(top, "_NET_WM_STATE_ABOVE")) << "no topmost asked for";
+}
+
 TEST_F(GtkWindowTest, SetWindowPosRefusesAWindowNotOurs) {
   EXPECT_EQ(SetWindowPos(reinterpret_cast<HWND>(0x7654321), HWND_TOPMOST, 0, 0, 0, 0,
                          SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE),
