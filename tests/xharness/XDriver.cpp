@@ -264,15 +264,15 @@ Driver::~Driver() { XCloseDisplay(D(FDisplay)); }
 
 void Driver::Sync() { XSync(D(FDisplay), False); }
 
-XWindow Driver::FindWindowByTitle(const std::string& title, Clock::duration timeout,
-                                  const std::function<void()>& pump) {
+XWindow Driver::FindClient(const std::function<bool(XWindow)>& match, Clock::duration timeout,
+                           const std::function<void()>& pump) {
   XWindow found = 0;
   WaitFor(
       [&] {
         std::vector<XWindow> clients;
         Clients(D(FDisplay), DefaultRootWindow(D(FDisplay)), clients);
         for (XWindow w : clients)
-          if (Title(w) == title) {
+          if (match(w)) {
             found = w;
             return true;
           }
@@ -282,25 +282,20 @@ XWindow Driver::FindWindowByTitle(const std::string& title, Clock::duration time
   return found;
 }
 
+XWindow Driver::FindWindowByTitle(const std::string& title, Clock::duration timeout,
+                                  const std::function<void()>& pump) {
+  return FindClient([&](XWindow w) { return Title(w) == title; }, timeout, pump);
+}
+
 XWindow Driver::FindWindowByPid(pid_t pid, Clock::duration timeout,
                                 const std::function<void()>& pump) {
-  XWindow found = 0;
-  WaitFor(
-      [&] {
-        std::vector<XWindow> clients;
-        Clients(D(FDisplay), DefaultRootWindow(D(FDisplay)), clients);
-        for (XWindow w : clients) {
-          Property p;
-          if (GetProperty(D(FDisplay), w, "_NET_WM_PID", XA_CARDINAL, p) && p.count == 1 &&
-              static_cast<pid_t>(*reinterpret_cast<const long*>(p.data)) == pid) {
-            found = w;
-            return true;
-          }
-        }
-        return false;
+  return FindClient(
+      [&](XWindow w) {
+        Property p;
+        return GetProperty(D(FDisplay), w, "_NET_WM_PID", XA_CARDINAL, p) && p.count == 1 &&
+               static_cast<pid_t>(*reinterpret_cast<const long*>(p.data)) == pid;
       },
       timeout, pump);
-  return found;
 }
 
 XWindow Driver::ToplevelOf(XWindow window) {

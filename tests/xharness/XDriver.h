@@ -141,6 +141,8 @@ class Driver {
   void* NativeDisplay() const { return FDisplay; }
 
  private:
+  XWindow FindClient(const std::function<bool(XWindow)>& match, Clock::duration timeout,
+                     const std::function<void()>& pump);
   void KeyEvent(unsigned keycode, bool down);
   unsigned KeycodeFor(unsigned long keysym, bool& shifted);
   void* FDisplay = nullptr;

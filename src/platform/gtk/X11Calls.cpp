@@ -32,18 +32,32 @@ unsigned long XidOf(GdkWindow* window) {
   return window != nullptr ? gdk_x11_window_get_xid(window) : 0;
 }
 
-bool WindowManagerRunning() {
-  Display* dpy = Dpy();
-  const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+namespace {
+// One property of a window, freed with the object.
+struct Property {
   Atom type = None;
   int format = 0;
-  unsigned long count = 0, after = 0;
+  unsigned long count = 0;
   unsigned char* data = nullptr;
-  const int status = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False, XA_WINDOW,
-                                        &type, &format, &count, &after, &data);
-  const bool running = status == Success && type == XA_WINDOW && count == 1;
-  if (data != nullptr) XFree(data);
-  return running;
+  Property(Display* dpy, unsigned long window, const char* name, Atom wanted, long length) {
+    unsigned long after = 0;
+    ErrorTrap trap;
+    if (XGetWindowProperty(dpy, window, XInternAtom(dpy, name, False), 0, length, False, wanted,
+                           &type, &format, &count, &after, &data) != Success)
+      type = None;
+  }
+  ~Property() {
+    if (data != nullptr) XFree(data);
+  }
+  Property(const Property&) = delete;
+  Property& operator=(const Property&) = delete;
+};
+}  // namespace
+
+bool WindowManagerRunning() {
+  Display* dpy = Dpy();
+  const Property check(dpy, DefaultRootWindow(dpy), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1);
+  return check.type == XA_WINDOW && check.count == 1;
 }
 
 void RequestFrameExtents(unsigned long window) {
@@ -59,27 +73,12 @@ void RequestFrameExtents(unsigned long window) {
 }
 
 std::optional<Extents> FrameExtents(unsigned long window) {
-  Display* dpy = Dpy();
-  const Atom extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  int status = 0;
-  {
-    ErrorTrap trap;
-    status = XGetWindowProperty(dpy, window, extents, 0, 4, False, XA_CARDINAL, &type, &format,
-                                &count, &after, &data);
-  }
-  std::optional<Extents> result;
-  if (status == Success && type == XA_CARDINAL && format == 32 && count == 4) {
-    // Format-32 properties arrive as longs.
-    const long* v = reinterpret_cast<const long*>(data);
-    result = Extents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
-                     static_cast<int>(v[3])};
-  }
-  if (data != nullptr) XFree(data);
-  return result;
+  const Property p(Dpy(), window, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  if (p.type != XA_CARDINAL || p.format != 32 || p.count != 4) return std::nullopt;
+  // Format-32 properties arrive as longs.
+  const long* v = reinterpret_cast<const long*>(p.data);
+  return Extents{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                 static_cast<int>(v[3])};
 }
 
 std::optional<Placement> QueryPlacement(unsigned long window) {
