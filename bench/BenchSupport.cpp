@@ -102,8 +102,10 @@ double ProcessCpuMs(pid_t pid) {
   return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-long OwnResidentKiB() {
-  std::ifstream in("/proc/self/statm");
+long OwnResidentKiB() { return ResidentKiB(getpid()); }
+
+long ResidentKiB(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
   long size = 0, resident = 0;
   in >> size >> resident;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);

@@ -44,6 +44,7 @@ void End(pid_t pid);
 double OwnCpuMs();
 double ProcessCpuMs(pid_t pid);
 long OwnResidentKiB();
+long ResidentKiB(pid_t pid);
 // This process's children that are still running.
 std::vector<pid_t> RunningChildren();
 

@@ -145,7 +145,7 @@ int Open(const std::string& file, int runs) {
   bench::PrintRatio("Open / (identify + bare play)", open.Median(),
                     identify.Median() + play.Median(), "<= 1.10");
   bench::PrintRatio("Open / mpv", open.Median(), mpv.Median(), "< 1");
-  bench::Print("resident memory while playing", resident, "MiB");
+  bench::Print("resident memory while playing (in process)", resident, "MiB");
   Application->DestroyForms();
   return 0;
 }
@@ -185,7 +185,7 @@ int Cpu(const std::string& file, int seconds, int runs) {
 int Startup(const std::string& program, int runs) {
   const bench::XScreen x;
   if (!x.Ok()) Fail("no X display");
-  bench::Series mapped;
+  bench::Series mapped, resident;
   for (int run = 0; run <= runs; ++run) {
     const auto start = Clock::now();
     const pid_t pid = bench::Spawn({program});
@@ -197,12 +197,16 @@ int Startup(const std::string& program, int runs) {
         break;
       }
     }
+    const long kib = bench::ResidentKiB(pid);
     bench::End(pid);
     if (ms < 0) Fail("the program's window was not mapped");
-    if (run > 0) mapped.Add(ms);
+    if (run == 0) continue;
+    mapped.Add(ms);
+    resident.Add(static_cast<double>(kib) / 1024.0);
   }
   std::printf("Start-up (%d runs)\n", runs);
   bench::Print("start to the window mapped", mapped);
+  bench::Print("resident memory, window just mapped", resident, "MiB");
   return 0;
 }
 

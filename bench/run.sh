@@ -28,10 +28,6 @@ if [ -z "${DISPLAY:-}" ]; then
   DISPLAY=$(cat "$work/x/display")
   export DISPLAY
 fi
-# A home of its own: mplayer and mpv read no user settings, and write none of ours.
-export HOME=$work/home
-mkdir -p "$HOME"
-
 # A 10-second video with a picture in every frame.
 ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc=size=640x480:rate=25 -t 10 \
   -c:v mpeg4 -q:v 5 "$work/ten-seconds.avi"

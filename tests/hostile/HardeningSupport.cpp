@@ -22,41 +22,6 @@ std::string Utf8(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The stand-in's escapes: \n \r \t \0 \\ \xHH.
-std::string Unescape(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\\' || i + 1 == text.size()) {
-      out += text[i];
-      continue;
-    }
-    const char c = text[++i];
-    if (c == 'n') {
-      out += '\n';
-    } else if (c == 'r') {
-      out += '\r';
-    } else if (c == 't') {
-      out += '\t';
-    } else if (c == '0') {
-      out += '\0';
-    } else if (c == 'x' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-               HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 // A contract piece such as " -ao null -vo null" as the arguments it stands for.
 void AppendWords(std::vector<std::string>& args, const char16_t* piece) {
   std::istringstream words(StringToUtf8(piece));
@@ -158,8 +123,8 @@ std::optional<Record> ReadRecord(const fs::path& file) {
     const std::string word = line.substr(0, blank);
     const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
     if (word == "pid") record.Pid = std::atol(rest.c_str());
-    if (word == "cwd") record.Cwd = Unescape(rest);
-    if (word == "arg") record.Args.push_back(Unescape(rest));
+    if (word == "cwd") record.Cwd = standin::Unescape(rest);
+    if (word == "arg") record.Args.push_back(standin::Unescape(rest));
   }
   return record;
 }
