@@ -75,8 +75,11 @@ build() {
 step "Linux build" build linux-ci
 step "Linux tests" run_ctest linux-ci
 step "Sanitizer build" build linux-sanitize
-step "Sanitizer tests" env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1 run_ctest linux-sanitize
+# GTK and fontconfig keep caches for the process's life; leaks are not what this run looks for.
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1
+step "Sanitizer tests" run_ctest linux-sanitize
+unset ASAN_OPTIONS UBSAN_OPTIONS
 if [ -x tests/fuzz/run.sh ]; then
   step "Fuzzing (bounded)" tests/fuzz/run.sh 60
 fi

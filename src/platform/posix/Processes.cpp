@@ -306,9 +306,11 @@ bool ResolveProgram(const std::string& program, bool exactPath, std::string& pat
   std::size_t start = 0;
   for (;;) {
     const std::size_t colon = directories.find(':', start);
-    std::string directory = directories.substr(start, colon - start);
-    if (directory.empty()) directory = ".";
-    const std::string candidate = directory + "/" + program;
+    // Built by append: GCC 12 at -O2 warns falsely (-Wrestrict) on string operator+ here.
+    std::string candidate = directories.substr(start, colon - start);
+    if (candidate.empty()) candidate.push_back('.');
+    candidate.push_back('/');
+    candidate.append(program);
     if (IsRunnableFile(candidate)) {
       path = Absolute(candidate);
       return true;
