@@ -1,0 +1,366 @@
+// The program itself on a real X server with openbox, driven as a user would: real key presses
+// and pointer drags, the real mplayer playing the sample videos, checked by what the window
+// system shows and by screenshots (written to VIDORRA_SCREENSHOT_DIR).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// clang-format off
+#include <X11/Xlib.h>
+#include <gdk/gdk.h>
+// clang-format on
+
+#include "XDriver.h"
+
+using namespace std::chrono_literals;
+using xdriver::Rect;
+using xdriver::Rgb;
+using xdriver::XWindow;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kWait = 10s;
+constexpr Rgb kIdleColour{0xF0, 0xF0, 0xF0};  // clBtnFace
+
+// 528 x 342 laid out at 120 pixels per inch, scaled as the layer scales: halves away from zero.
+int Scaled(int size, int ppi) { return (size * ppi + 60) / 120; }
+
+int ScreenPpi() {
+  static const int ppi = [] {
+    gdk_init(nullptr, nullptr);
+    const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+    return dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
+  }();
+  return ppi;
+}
+
+std::vector<std::string> CommandLineOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  std::string arg;
+  while (std::getline(file, arg, '\0')) args.push_back(arg);
+  return args;
+}
+
+std::optional<pid_t> ParentOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // pid (comm) state ppid ...; comm may hold anything but ends at the last ')'.
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(close + 1));
+  std::string state;
+  pid_t parent = 0;
+  if (!(rest >> state >> parent)) return std::nullopt;
+  return parent;
+}
+
+bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
+
+// A play run of the player: its process and the window it was told to draw into.
+struct PlayerRun {
+  pid_t pid = 0;
+  XWindow window = 0;
+  std::string media;
+};
+
+std::vector<PlayerRun> PlayRunsOf(pid_t program) {
+  std::vector<PlayerRun> runs;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    if (ParentOf(pid) != program) continue;
+    const std::vector<std::string> args = CommandLineOf(pid);
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == "-wid") runs.push_back({pid, std::stoul(args[i + 1]), args.back()});
+    }
+  }
+  return runs;
+}
+
+// Every process started from the program directory's player, whoever its parent is now.
+std::vector<pid_t> PlayersFrom(const fs::path& player) {
+  std::vector<pid_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::vector<std::string> args = CommandLineOf(std::stoi(name));
+    if (!args.empty() && args.front() == player.string()) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vidorra-program-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    // A program directory as installed: the program and the player link beside it.
+    fs::copy_file(VIDORRA_TEST_PROGRAM, dir / "vidorra");
+    fs::create_symlink(VIDORRA_TEST_PLAYER, dir / "mplayer");
+    program = xdriver::Launch((dir / "vidorra").string(), {},
+                              {{"GSETTINGS_BACKEND", "memory"}, {"NO_AT_BRIDGE", "1"}},
+                              (dir / "output.log").string());
+    top = X.FindWindowByPid(program.Pid(), kWait);
+    ASSERT_NE(top, 0u) << "no window of the program";
+    ASSERT_TRUE(X.Activate(top, kWait));
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      Screenshot("failed-" + std::string(Name()));
+      std::ifstream log(dir / "output.log");
+      std::cerr << "program output:\n" << log.rdbuf() << "\n";
+    }
+    program.Terminate();
+    program.Wait(5s);
+    for (const pid_t pid : PlayersFrom(dir / "mplayer")) kill(pid, SIGKILL);
+    fs::remove_all(dir);
+  }
+
+  static const char* Name() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+
+  std::string Screenshot(const std::string& name) {
+    fs::create_directories(VIDORRA_SCREENSHOT_DIR);
+    const std::string file =
+        X.Screenshot(std::string(VIDORRA_SCREENSHOT_DIR) + "/" + name + ".png");
+    std::fprintf(stderr, "screenshot: %s\n", file.empty() ? "(not written)" : file.c_str());
+    return file;
+  }
+
+  // The window system's answers arrive in their own time, and a backend waits up to a second
+  // for the answer to a request: the value once it has held still for a second and a half.
+  template <class F>
+  auto Settled(F read) {
+    auto last = read();
+    int still = 0;
+    for (int i = 0; i < 100 && still < 15; ++i) {
+      std::this_thread::sleep_for(100ms);
+      auto now = read();
+      still = now == last ? still + 1 : 0;
+      last = now;
+    }
+    return last;
+  }
+
+  // The descendant of window with exactly this size, 0 if there is none.
+  XWindow DescendantSized(XWindow window, int width, int height) {
+    Display* display = static_cast<Display*>(X.NativeDisplay());
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    std::vector<Window> list(children, children + count);
+    if (children != nullptr) XFree(children);
+    for (const Window child : list) {
+      const Rect r = X.ClientGeometry(child);
+      if (r.width == width && r.height == height) return child;
+      if (const XWindow found = DescendantSized(child, width, height)) return found;
+    }
+    return 0;
+  }
+
+  // Many colours and hardly any of the idle colour: a video frame, not the empty window.
+  static bool ShowsVideo(const xdriver::Image& image) {
+    std::set<int> colours;
+    for (int y = 0; y < image.Height(); y += 4)
+      for (int x = 0; x < image.Width(); x += 4) {
+        const Rgb c = image.At(x, y);
+        colours.insert((c.r << 16) | (c.g << 8) | c.b);
+      }
+    return colours.size() >= 64 && image.Share(kIdleColour) < 0.01;
+  }
+  bool WaitForVideo(XWindow window) {
+    return xdriver::WaitFor([&] { return ShowsVideo(X.Grab(X.ClientGeometry(window))); }, kWait);
+  }
+
+  // Ctrl+O, the path typed into the dialog, Enter; the new play run.
+  std::optional<PlayerRun> Open(const std::string& path, pid_t previous) {
+    X.Press("ctrl+o");
+    const XWindow dialog = X.FindWindowByTitle("Open", kWait);
+    if (dialog == 0 || !X.Activate(dialog, kWait)) return std::nullopt;
+    // The first "/" opens the location field; the rest goes into it once it is there.
+    X.Type("/");
+    std::this_thread::sleep_for(700ms);
+    X.Type(path.substr(1));
+    std::this_thread::sleep_for(300ms);
+    X.Type("\n");
+    std::optional<PlayerRun> run;
+    xdriver::WaitFor(
+        [&] {
+          for (const PlayerRun& r : PlayRunsOf(program.Pid()))
+            if (r.pid != previous && r.media == path) run = r;
+          return run.has_value();
+        },
+        kWait);
+    return run;
+  }
+
+  bool FullScreen(XWindow drawing) {
+    const Rect screen = X.ScreenSize();
+    return X.OuterGeometry(top) == Rect{0, 0, screen.width, screen.height} && !X.Decorated(top) &&
+           X.HasWmState(top, "_NET_WM_STATE_ABOVE") &&
+           X.ClientGeometry(drawing) == Rect{0, 0, screen.width, screen.height};
+  }
+
+  bool Ended(std::chrono::seconds limit) {
+    const std::optional<int> status = program.Wait(limit);
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+  }
+
+  xdriver::Driver X;
+  fs::path dir;
+  xdriver::Process program;
+  XWindow top = 0;
+  // As the dialog gives them back: without ".." or links.
+  const std::string credits = Media("credits.bik");
+  const std::string cove = Media("tvrncove.bik");
+  static std::string Media(const char* name) {
+    return fs::canonical(fs::path(VIDORRA_TEST_MEDIA_DIR) / name).string();
+  }
+};
+
+TEST_F(ProgramTest, StartsCentredAtItsDesignedSize) {
+  EXPECT_EQ(X.Title(top), "Vidorra");
+  const int width = Scaled(528, ScreenPpi()), height = Scaled(342, ScreenPpi());
+  // The area the player would draw into, below the menu bar.
+  XWindow drawing = 0;
+  ASSERT_TRUE(
+      xdriver::WaitFor([&] { return (drawing = DescendantSized(top, width, height)); }, kWait))
+      << "no client area of " << width << " x " << height << " at " << ScreenPpi() << " ppi";
+  EXPECT_EQ(X.ClientGeometry(top).width, width);
+  const Rect screen = X.ScreenSize();
+  const Rect outer = Settled([&] { return X.OuterGeometry(top); });
+  EXPECT_NEAR(outer.x, (screen.width - outer.width) / 2, 1) << xdriver::ToString(outer);
+  EXPECT_NEAR(outer.y, (screen.height - outer.height) / 2, 1) << xdriver::ToString(outer);
+  EXPECT_TRUE(X.Decorated(top));
+  EXPECT_FALSE(ShowsVideo(X.Grab(X.ClientGeometry(drawing))));
+  EXPECT_GT(X.Grab(X.ClientGeometry(drawing)).Share(kIdleColour), 0.9);
+  Screenshot("program-1-idle");
+
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+TEST_F(ProgramTest, PlaysResizesGoesFullScreenAndEndsWithThePlayer) {
+  const int idleWidth = Scaled(528, ScreenPpi()), idleHeight = Scaled(342, ScreenPpi());
+  XWindow drawing = 0;
+  ASSERT_TRUE(xdriver::WaitFor(
+      [&] { return (drawing = DescendantSized(top, idleWidth, idleHeight)); }, kWait));
+
+  // Open: the video plays in the same window at its own size, centred.
+  const std::optional<PlayerRun> first = Open(credits, 0);
+  ASSERT_TRUE(first.has_value()) << "credits.bik did not start playing";
+  EXPECT_EQ(first->window, drawing) << "the player draws into another window";
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == "Vidorra - " + credits; }, kWait));
+  ASSERT_TRUE(xdriver::WaitFor(
+      [&] {
+        const Rect r = X.ClientGeometry(drawing);
+        return r.width == 800 && r.height == 600;
+      },
+      kWait))
+      << xdriver::ToString(X.ClientGeometry(drawing));
+  const Rect screen = X.ScreenSize();
+  const Rect playing = Settled([&] { return X.OuterGeometry(top); });
+  EXPECT_NEAR(playing.x, (screen.width - playing.width) / 2, 1) << xdriver::ToString(playing);
+  EXPECT_NEAR(playing.y, (screen.height - playing.height) / 2, 1) << xdriver::ToString(playing);
+  EXPECT_TRUE(WaitForVideo(drawing)) << "no video in the client area";
+  Screenshot("program-2-playing");
+
+  // F11: the window covers the screen, frameless and above the others; the same player goes on.
+  X.Press("F11");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return FullScreen(drawing); }, kWait))
+      << xdriver::ToString(X.OuterGeometry(top));
+  EXPECT_FALSE(Gone(first->pid));
+  EXPECT_EQ(PlayRunsOf(program.Pid()).size(), 1u);
+  EXPECT_TRUE(WaitForVideo(drawing)) << "no video in full screen";
+  Screenshot("program-3-fullscreen");
+
+  // Escape: the bounds from before come back exactly.
+  X.Press("Escape");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.OuterGeometry(top) == playing; }, kWait))
+      << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(playing);
+  EXPECT_TRUE(X.Decorated(top));
+  EXPECT_FALSE(X.HasWmState(top, "_NET_WM_STATE_ABOVE"));
+
+  // A drag on the frame: the client area keeps the video's 4:3.
+  X.DragBottomRightCorner(top, -200, -40);
+  auto fourToThree = [](const Rect& r) {
+    return r.width == static_cast<int>(std::nearbyint(r.height * 4.0 / 3.0)) ||
+           r.height == static_cast<int>(std::nearbyint(r.width * 3.0 / 4.0));
+  };
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] {
+        const Rect r = X.ClientGeometry(drawing);
+        return r.width != 800 && fourToThree(r);
+      },
+      kWait));
+  const Rect resized = Settled([&] { return X.ClientGeometry(drawing); });
+  EXPECT_TRUE(fourToThree(resized)) << xdriver::ToString(resized);
+  EXPECT_LT(resized.width, 800);
+  Screenshot("program-4-resized");
+  const Rect beforeFullScreen = Settled([&] { return X.OuterGeometry(top); });
+
+  // Open in full screen: the next file plays in full screen, in the same window.
+  X.Press("F11");
+  ASSERT_TRUE(xdriver::WaitFor([&] { return FullScreen(drawing); }, kWait));
+  const std::optional<PlayerRun> next = Open(cove, first->pid);
+  ASSERT_TRUE(next.has_value()) << "tvrncove.bik did not start playing";
+  EXPECT_EQ(next->window, drawing);
+  EXPECT_TRUE(xdriver::WaitFor([&] { return Gone(first->pid); }, kWait)) << "first player left";
+  EXPECT_TRUE(FullScreen(drawing));
+  EXPECT_TRUE(WaitForVideo(drawing)) << "no video of the next file in full screen";
+  Screenshot("program-5-fullscreen-next");
+
+  // Escape: the saved bounds come back, and with the menu back the aspect rule fits the client
+  // area to the new video (256 x 120) by widening it; it settles instead of fighting the window
+  // manager.
+  X.Press("Escape");
+  ASSERT_TRUE(xdriver::WaitFor([&] { return X.Decorated(top); }, kWait));
+  const Rect client = Settled([&] { return X.ClientGeometry(drawing); });
+  const Rect outer = X.OuterGeometry(top);
+  EXPECT_EQ(outer.y, beforeFullScreen.y);
+  EXPECT_EQ(outer.height, beforeFullScreen.height);
+  EXPECT_EQ(client.height, resized.height);
+  EXPECT_EQ(client.width, static_cast<int>(std::nearbyint(client.height * 256.0 / 120.0)))
+      << xdriver::ToString(client);
+  Screenshot("program-6-windowed-next");
+
+  // Alt+F4: the program ends, and no player is left.
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait)) << "the program did not end";
+  EXPECT_TRUE(Gone(next->pid));
+  EXPECT_TRUE(PlayersFrom(dir / "mplayer").empty());
+}
+
+TEST_F(ProgramTest, CloseButtonWhilePlayingEndsThePlayerToo) {
+  const std::optional<PlayerRun> run = Open(credits, 0);
+  ASSERT_TRUE(run.has_value());
+  X.RequestClose(top);
+  EXPECT_TRUE(Ended(kWait)) << "the program did not end";
+  EXPECT_TRUE(Gone(run->pid));
+  EXPECT_TRUE(PlayersFrom(dir / "mplayer").empty());
+}
+
+}  // namespace
