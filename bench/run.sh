@@ -40,9 +40,11 @@ for file in tvrncove.bik credits.bik; do
   "$build/bench/probe_bench" "$media/$file" "$runs"
 done
 echo
+# Start-up first: the first program to connect to a new X server is slower and larger for it,
+# and start-up leaves that out as its warm-up run.
+"$build/bench/window_bench" startup "$build/src/window/vidorra" "$runs"
+echo
 echo "tvrncove.bik"
 "$build/bench/window_bench" open "$media/tvrncove.bik" "$runs"
-echo
-"$build/bench/window_bench" startup "$build/src/window/vidorra" "$runs"
 echo
 "$build/bench/window_bench" cpu "$work/ten-seconds.avi" 10 3
