@@ -229,35 +229,65 @@ std::vector<std::string> Arguments(int, char**) {
 std::string OpenDescriptors() { return "?"; }
 
 HWND Parent = nullptr;
-HWND Child = nullptr;
 
-LRESULT CALLBACK ChildProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_TIMER) {
-    RECT client{};
-    if (GetClientRect(Parent, &client)) {
-      MoveWindow(window, 0, 0, client.right, client.bottom, TRUE);
+// Puts the picture over the given window's client area and directly above that window, topmost
+// when it is; hides it while the client area is empty.
+void FollowParent(HWND picture) {
+  RECT client{};
+  POINT origin{0, 0};
+  if (!IsWindow(Parent) || !GetClientRect(Parent, &client) || !ClientToScreen(Parent, &origin) ||
+      client.right <= 0 || client.bottom <= 0 || !IsWindowVisible(Parent) || IsIconic(Parent)) {
+    ShowWindow(picture, SW_HIDE);
+    return;
+  }
+  const auto topmost = [](HWND w) { return (GetWindowLongW(w, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  const auto above = [picture] {
+    for (HWND w = GetWindow(Parent, GW_HWNDPREV); w != nullptr; w = GetWindow(w, GW_HWNDPREV)) {
+      if (w == picture) return true;
     }
+    return false;
+  };
+  // Only ever raised: making an owned window non-topmost takes its owner out of the topmost
+  // band too. The system does that to the picture when the owner leaves it.
+  HWND insertAfter = nullptr;
+  UINT flags = SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOZORDER;
+  if ((topmost(Parent) && !topmost(picture)) || !above()) {
+    insertAfter = topmost(Parent) ? HWND_TOPMOST : HWND_TOP;
+    flags &= ~SWP_NOZORDER;
+  }
+  SetWindowPos(picture, insertAfter, origin.x, origin.y, client.right, client.bottom, flags);
+}
+
+LRESULT CALLBACK PictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_TIMER) {
+    FollowParent(window);
     return 0;
   }
+  // Clicks go to the program's window, as they would through a player's picture.
+  if (message == WM_NCHITTEST) return HTTRANSPARENT;
+  if (message == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The picture is a window of this process owned by the given one and kept over its client
+// area: a child window of another process shows nothing under Wine, whose window contents
+// belong to the process that owns the top-level window.
 void DrawInto(unsigned long long window) {
   Parent = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
-  RECT client{};
-  if (!IsWindow(Parent) || !GetClientRect(Parent, &client)) WaitForever();
+  if (!IsWindow(Parent)) WaitForever();
   const std::uint32_t c = standin::StandinColor;
   WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = ChildProc;
+  windowClass.lpfnWndProc = PictureProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
   windowClass.hbrBackground = CreateSolidBrush(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
   windowClass.lpszClassName = L"VidorraStandinPicture";
   RegisterClassW(&windowClass);
-  Child =
-      CreateWindowExW(0, windowClass.lpszClassName, L"", WS_CHILD | WS_VISIBLE, 0, 0, client.right,
-                      client.bottom, Parent, nullptr, windowClass.hInstance, nullptr);
-  if (Child == nullptr) WaitForever();
-  SetTimer(Child, 1, 50, nullptr);
+  HWND picture =
+      CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP,
+                      0, 0, 1, 1, Parent, nullptr, windowClass.hInstance, nullptr);
+  if (picture == nullptr) WaitForever();
+  FollowParent(picture);
+  SetTimer(picture, 1, 50, nullptr);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
   WaitForever();

@@ -18,10 +18,10 @@
 // Blank lines and lines starting with '#' are skipped. A file that is not a fixture makes the
 // identify run print nothing and end with 1.
 //
-// Play run (the arguments hold "-wid N"): draws StandinColor into window N as a child window
-// that follows the window's size, until it is terminated. With HeadlessVariable set to a
-// non-empty value it draws nothing: tests of a made-up window system give made-up handles,
-// which may name some other program's window.
+// Play run (the arguments hold "-wid N"): draws StandinColor over window N's client area (on X a
+// child window, on Windows a window owned by N) that follows its size, until it is terminated. With
+// HeadlessVariable set to a non-empty value it draws nothing: tests of a made-up window system give
+// made-up handles, which may name some other program's window.
 //
 // Both runs record what they were given into a file beside the executable as it was named on
 // the command line (argv[0]'s directory): RecordIdentify or RecordPlay, replaced whole by each

@@ -81,23 +81,32 @@ main_geometry() {
   echo "$g"
 }
 caption() { find_main && xdotool getwindowname "$win" 2>/dev/null; }
+# A key press for the main window. Wine places its windows itself here (see run.sh), and then
+# the X focus does not come back to the main window when a dialog closes, as it would under
+# Windows: it is given back before each press.
+press() {
+  find_main && xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key "$1"
+}
 
 shot() { import -window root "$1" 2>/dev/null; }
 # "width height left top" of the pixels of colour in the screenshot, or "none".
 box_of() {
   local image=$1 colour=$2 out
+  # A black border first, so a screen full of the colour still has an edge to trim to.
   out=$(convert "$image" -fill black +opaque "$colour" -fill white -opaque "$colour" \
-    -format '%@' info: 2>/dev/null)
+    -bordercolor black -border 1 -format '%@' info: 2>/dev/null)
   # %@ is the trim box, WxH+X+Y; an image with no such pixel trims to nothing.
   if [[ $out =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] && [ "${BASH_REMATCH[1]}" -gt 1 ]; then
-    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+    echo "${BASH_REMATCH[1]} ${BASH_REMATCH[2]} $((BASH_REMATCH[3] - 1)) $((BASH_REMATCH[4] - 1))"
   else
     echo none
   fi
   return 0
 }
+# The picture's box is "$1", or starts with it ("width height" alone leaves the place open).
 picture_box() {
-  shot "$work/now.png" && box=$(box_of "$work/now.png" "$picture") && [ "$box" = "$1" ]
+  shot "$work/now.png" && box=$(box_of "$work/now.png" "$picture") && [[ "$box " == "$1 "* ]]
 }
 equal() { [ "$1" = "$2" ] || { echo "     got '$1', expected '$2'"; return 1; }; }
 player_processes() { ps -eo args | grep -F 'app\mplayer.exe' | grep -v -F grep; }
@@ -116,15 +125,25 @@ read -r left top width height < <(main_geometry) || fatal "the main window went 
 check "the window is centred on the screen" equal "$left $top" \
   "$(((screenWidth - width) / 2)) $(((screenHeight - height) / 2))"
 
-# The idle client area is clBtnFace (#F0F0F0); the menu bar lies between it and the caption.
+# The idle client area is clBtnFace (#F0F0F0), and so is Wine's menu bar above it: the box of
+# that colour is the client area and the bar, framed by the same border on three sides. The
+# definition's 528 x 342 at 120 ppi comes up at the screen's density, 96 ppi in a new prefix.
+readonly ppi=96
+expectedWidth=$(((528 * ppi + 60) / 120))
+expectedHeight=$(((342 * ppi + 60) / 120))
 shot "$work/idle.png"
 idle=$(box_of "$work/idle.png" '#F0F0F0')
 [ "$idle" != none ] || fatal "no idle client area (clBtnFace) on the screen"
-read -r clientWidth clientHeight clientLeft clientTop <<<"$idle"
-check "the idle client area lies inside the window, below a menu bar" \
-  test "$clientLeft" -gt "$left" -a "$clientTop" -gt $((top + 30)) \
-  -a $((clientLeft + clientWidth)) -le $((left + width)) \
-  -a $((clientTop + clientHeight)) -le $((top + height))
+read -r boxWidth boxHeight boxLeft boxTop <<<"$idle"
+border=$((boxLeft - left))
+clientLeft=$boxLeft
+clientTop=$((boxTop + boxHeight - expectedHeight))
+check "the client area is the definition's size at $ppi ppi, inside an even frame" \
+  test "$boxWidth" -eq "$expectedWidth" -a "$border" -gt 0 \
+  -a $((left + width - boxLeft - boxWidth)) -eq "$border" \
+  -a $((top + height - boxTop - boxHeight)) -eq "$border"
+check "a menu bar lies above the client area, below the caption" \
+  test "$boxHeight" -gt $((expectedHeight + 10)) -a "$boxTop" -gt $((top + border + 10))
 
 # Wine's menus are X windows of their own, children of the root.
 mapped_windows() {
@@ -134,7 +153,8 @@ mapped_windows() {
   done | sort
 }
 before=$(mapped_windows)
-xdotool mousemove $((clientLeft + 12)) $((clientTop - 8)) click 1
+# "File" is the bar's first item.
+xdotool mousemove $((clientLeft + 12)) $((clientTop - 9)) click 1
 popup_open() {
   popup=$(comm -13 <(echo "$before") <(mapped_windows) | head -n 1)
   [ -n "$popup" ]
@@ -143,8 +163,8 @@ if until_true 10 popup_open; then
   read -r pl pt pw ph < <(geometry "$popup")
   check "a click on File opens its menu below the bar" \
     test "$pt" -ge $((clientTop - 2)) -a "$pw" -gt 40 -a "$ph" -gt 60
-  xdotool key Escape
-  xdotool key Escape
+  press Escape
+  press Escape
   popup_closed() { ! xwininfo -id "$popup" 2>/dev/null | grep -q IsViewable; }
   check "Escape closes the menu" until_true 10 popup_closed
 else
@@ -158,8 +178,7 @@ printf 'vidorra-standin-fixture\nline ID_VIDEO_WIDTH=%d\nline ID_VIDEO_HEIGHT=%d
 wmedia=$(winepath -w "$media" 2>/dev/null)
 [ -n "$wmedia" ] || fatal "winepath gave no Windows path for $media"
 
-xdotool windowactivate --sync "$win" 2>/dev/null || true
-xdotool key ctrl+o
+press ctrl+o
 dialog_open() { dialog=$(window_named '^Open$'); [ -n "$dialog" ]; }
 until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
 check "Ctrl+O opens the Open dialog" true
@@ -186,12 +205,12 @@ check "the player was given the window and the file" \
 windowed="$left $top $width $height"
 
 # ---- F11: full screen; Escape: the exact bounds from before ----
-xdotool key F11
+press F11
 fullscreen() { [ "$(main_geometry)" = "0 0 $screenWidth $screenHeight" ]; }
 check "F11 makes the window cover the screen" until_true 15 fullscreen
 check "the picture follows to the whole screen" \
   until_true 15 picture_box "$screenWidth $screenHeight 0 0"
-xdotool key Escape
+press Escape
 restored() { [ "$(main_geometry)" = "$windowed" ]; }
 check "Escape restores the exact bounds" until_true 15 restored
 check "the picture is back at the video's size" \
@@ -199,7 +218,7 @@ check "the picture is back at the video's size" \
 
 # ---- Alt+F4: the program ends and takes the player with it ----
 check "a player runs before Alt+F4" test -n "$(player_processes)"
-xdotool key alt+F4
+press alt+F4
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 check "Alt+F4 ends the program" until_true 30 ended
 check "no player process is left" until_true 10 no_player_left
