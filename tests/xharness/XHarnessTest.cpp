@@ -715,6 +715,8 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // The file dialog stores its settings; the test session has no settings service.
   setenv("GSETTINGS_BACKEND", "memory", 0);
+  // Nor an accessibility bus; its bridge would only wait for one (and keep memory for ever).
+  setenv("NO_AT_BRIDGE", "1", 0);
   Application->Initialize();
   return RUN_ALL_TESTS();
 }
