@@ -35,9 +35,10 @@ ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc=size=640x480:ra
 echo "Vidorra benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $runs runs each"
 echo "(median, then min and max; ratios from the medians)"
 echo
+# The probe is short and its ratio is a near thing: three times the runs.
 for file in tvrncove.bik credits.bik; do
   echo "$file"
-  "$build/bench/probe_bench" "$media/$file" "$runs"
+  "$build/bench/probe_bench" "$media/$file" $((runs * 3))
 done
 echo
 # Start-up first: the first program to connect to a new X server is slower and larger for it,
