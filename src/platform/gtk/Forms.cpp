@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "../posix/PosixProcess.h"
@@ -393,6 +394,27 @@ void RequireInitialized(const char* what) {
 
 namespace native {
 
+// The program's icon, named as the program: from the icon theme once installed, otherwise from
+// the images in icons/ beside the executable (a build tree, a staged install).
+void SetProgramIcon() {
+  const std::string exe = StringToUtf8(PosixExeName());
+  const std::string name = exe.substr(exe.find_last_of('/') + 1);
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
+    gtk_window_set_default_icon_name(name.c_str());
+    return;
+  }
+  const std::string dir = exe.substr(0, exe.find_last_of('/') + 1) + "icons/";
+  GList* images = nullptr;
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    const std::string file = dir + name + "-" + std::to_string(size) + ".png";
+    if (GdkPixbuf* image = gdk_pixbuf_new_from_file(file.c_str(), nullptr))
+      images = g_list_append(images, image);
+  }
+  if (images == nullptr) return;
+  gtk_window_set_default_icon_list(images);
+  g_list_free_full(images, g_object_unref);
+}
+
 void Initialize() {
   if (gInitialized) return;
   // The player draws into an X window of ours.
@@ -405,6 +427,7 @@ void Initialize() {
   }
   // F10 would open the menu bar; every key belongs to the form.
   g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, nullptr);
+  SetProgramIcon();
   gInitialized = true;
 }
 
