@@ -52,7 +52,8 @@ trap cleanup EXIT
 
 step "X session" tests/xharness/xsession.sh start "$xdir"
 DISPLAY=$(cat "$xdir/display" 2>/dev/null || echo :99)
-export DISPLAY
+# No desktop session here: settings in memory, no accessibility bus.
+export DISPLAY GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 
 run_ctest() {
   local preset=$1
