@@ -7,7 +7,7 @@
 
 #include "HardeningSupport.h"
 #include "SoakSupport.h"
-#include "XWindows.h"
+#include "XDriver.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ bool PumpUntil(const std::function<bool()>& condition) {
 }
 
 TEST(Soak, OpenAndCloseInTheGtkWindow) {
-  const XConnection x;
-  ASSERT_TRUE(x.Ok()) << "no X display";
+  xdriver::Driver x;
   MainForm form;
   ProgramDir program;
   TempDir media("media");
@@ -37,7 +36,7 @@ TEST(Soak, OpenAndCloseInTheGtkWindow) {
   ASSERT_TRUE(PumpUntil([&] { return x.Viewable(Xid(form->Handle())); }))
       << "the window was not mapped";
   // The windows inside ours: the player draws through one of its own.
-  const unsigned idleChildren = x.ChildWindowCount(Xid(form->Handle()));
+  const std::size_t idleChildren = x.Children(Xid(form->Handle())).size();
 
   soak::Resources first;
   for (int cycle = 1; cycle <= Cycles; ++cycle) {
@@ -46,11 +45,11 @@ TEST(Soak, OpenAndCloseInTheGtkWindow) {
     ASSERT_EQ(form->FFileName, ToString(file)) << "cycle " << cycle;
     ASSERT_TRUE(WaitForRecord(program.PlayRecord())) << "no player in cycle " << cycle;
     // Drawing: its picture window sits in ours.
-    ASSERT_TRUE(PumpUntil([&] { return x.ChildWindowCount(Xid(form->Handle())) > idleChildren; }))
+    ASSERT_TRUE(PumpUntil([&] { return x.Children(Xid(form->Handle())).size() > idleChildren; }))
         << "the player drew nothing in cycle " << cycle;
     form->CloseMenuItemClick(&*form);
     ASSERT_EQ(PlayerProcess, nullptr) << "cycle " << cycle;
-    ASSERT_TRUE(PumpUntil([&] { return x.ChildWindowCount(Xid(form->Handle())) == idleChildren; }))
+    ASSERT_TRUE(PumpUntil([&] { return x.Children(Xid(form->Handle())).size() == idleChildren; }))
         << "the player's window stayed in cycle " << cycle;
     if (cycle == 1) first = soak::Measure();
   }

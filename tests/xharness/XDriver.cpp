@@ -376,6 +376,10 @@ XWindow Driver::Parent(XWindow window) {
   return parent == root ? 0 : parent;
 }
 
+std::vector<XWindow> Driver::Children(XWindow window) {
+  return xdriver::Children(D(FDisplay), window);
+}
+
 bool Driver::Exists(XWindow window) {
   XWindowAttributes a;
   return XGetWindowAttributes(D(FDisplay), window, &a) != 0;

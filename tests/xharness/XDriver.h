@@ -112,6 +112,8 @@ class Driver {
   Rect OuterGeometry(XWindow window);
   // The window's parent, 0 for the root or on failure.
   XWindow Parent(XWindow window);
+  // The windows directly inside window; none when it cannot be asked.
+  std::vector<XWindow> Children(XWindow window);
   bool Exists(XWindow window);
   bool Viewable(XWindow window);
   XWindow ActiveWindow();
