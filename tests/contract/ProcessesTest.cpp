@@ -18,6 +18,7 @@
 #include "CommandLine.h"
 #include "Forms.h"
 #include "ProcessTestSupport.h"
+#include "TestSupport.h"
 #include "WinApi.h"
 
 namespace {
@@ -318,7 +319,7 @@ TEST(Processes, WithoutStandardHandlesAChildSharesThisProgramsOwn) {
     // One this program lacks reaches the child as /dev/null.
     expected.push_back(std::to_string(fd) + " " + (error ? "/dev/null" : own.string()));
   }
-  TempDirectory directory;
+  const testsupport::TempDir directory("contract");
   const std::filesystem::path listing = directory.Path() / "fds";
   String commandLine = ChildCommand(u"list-fds " + QuoteCommandLineArgument(listing.u16string()));
   SECURITY_ATTRIBUTES attributes = Inheritable();
@@ -346,7 +347,7 @@ TEST(Processes, WithoutStandardHandlesAChildSharesThisProgramsOwn) {
 }
 
 TEST(Processes, ACurrentDirectoryIsTheChildsAndAMissingOneFails) {
-  TempDirectory directory;
+  const testsupport::TempDir directory("contract");
   const String path = directory.Path().u16string();
   Pipe out;
   Child child;
@@ -435,7 +436,7 @@ TEST(Processes, ClosingTheHandleOfARunningChildLeavesItRunning) {
 }
 
 TEST(Processes, AProgramThatCannotRunFailsToStartAndLeavesNoZombie) {
-  TempDirectory directory;
+  const testsupport::TempDir directory("contract");
   const std::filesystem::path text = directory.Path() / "not-a-program";
   std::ofstream(text) << "plain text\n";
   const std::optional<std::set<DWORD>> before = ChildrenOfThisThread();

@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "Forms.h"
-#include "ProcessTestSupport.h"
 #include "System.h"
+#include "TestSupport.h"
 
 namespace {
 
 // Files made for one test.
-class TempFiles : public TempDirectory {
+class TempFiles : public testsupport::TempDir {
  public:
+  TempFiles() : TempDir("contract") {}
   std::filesystem::path Write(const char* name, const std::string& bytes) const {
     const std::filesystem::path file = Path() / name;
     std::ofstream(file, std::ios::binary) << bytes;
@@ -209,11 +210,8 @@ TEST(Files, OpeningWhatIsNoFileFails) {
 
 // Where the system lists this process's open descriptors.
 std::ptrdiff_t OpenDescriptors() {
-  if (!kPosixProcesses) return -1;
-  std::error_code error;
-  const std::filesystem::directory_iterator list("/proc/self/fd", error);
-  if (error) return -1;
-  return std::distance(begin(list), end(list));
+  const auto descriptors = testsupport::OpenDescriptors();
+  return descriptors ? static_cast<std::ptrdiff_t>(descriptors->size()) : -1;
 }
 
 TEST(Files, AStreamClosesItsFileWhenItIsGone) {

@@ -1,12 +1,10 @@
 #include "HardeningSupport.h"
 
-#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -28,50 +26,12 @@ void AppendWords(std::vector<std::string>& args, const char16_t* piece) {
   for (std::string word; words >> word;) args.push_back(word);
 }
 
-// The fields of /proc/PID/stat after the command's closing parenthesis.
-std::vector<std::string> StatFields(const fs::path& statFile) {
-  std::ifstream in(statFile);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return {};
-  std::istringstream rest(text.substr(close + 1));
-  std::vector<std::string> fields;
-  for (std::string field; rest >> field;) fields.push_back(field);
-  return fields;  // [0] state, [1] ppid, ...
-}
-
-// Children of ours, with their state letter.
-std::vector<std::pair<pid_t, char>> ChildrenWithState() {
-  std::vector<std::pair<pid_t, char>> children;
-  const std::string self = std::to_string(getpid());
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit)) continue;
-    const std::vector<std::string> fields = StatFields(entry.path() / "stat");
-    if (fields.size() < 2 || fields[1] != self) continue;
-    children.emplace_back(static_cast<pid_t>(std::stol(name)), fields[0][0]);
-  }
-  std::sort(children.begin(), children.end());
-  return children;
+// Children of ours, running or not yet reaped.
+std::vector<testsupport::ProcessStat> ChildProcesses() {
+  return testsupport::ChildProcesses().value_or(std::vector<testsupport::ProcessStat>{});
 }
 
 }  // namespace
-
-TempDir::TempDir(const std::string& tag) {
-  std::random_device seed;
-  for (int attempt = 0;; ++attempt) {
-    FPath = fs::temp_directory_path() /
-            ("vidorra-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
-    if (fs::create_directory(FPath)) break;
-    if (attempt > 100) throw std::runtime_error("no temporary directory");
-  }
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  fs::remove_all(FPath, error);
-}
 
 ProgramDir::ProgramDir() : FDir("program"), FSavedAppDir(AppDir) {
   LinkStandin();
@@ -174,53 +134,36 @@ std::vector<std::string> Tree(const fs::path& dir) {
 }
 
 std::vector<std::string> OpenDescriptors() {
-  std::vector<std::string> fds;
-  DIR* dir = opendir("/proc/self/fd");
-  if (dir == nullptr) return {"cannot list /proc/self/fd"};
-  while (const dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == dirfd(dir)) continue;
-    char target[4096];
-    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-    const ssize_t size = readlink(link.c_str(), target, sizeof(target) - 1);
-    fds.push_back(std::string(entry->d_name) + " -> " +
-                  (size > 0 ? std::string(target, static_cast<std::size_t>(size)) : "?"));
-  }
-  closedir(dir);
-  std::sort(fds.begin(), fds.end());
-  return fds;
+  return testsupport::OpenDescriptors().value_or(
+      std::vector<std::string>{"cannot list /proc/self/fd"});
 }
 
 std::vector<pid_t> Children() {
   std::vector<pid_t> pids;
-  for (const auto& [pid, state] : ChildrenWithState()) pids.push_back(pid);
+  for (const testsupport::ProcessStat& child : ChildProcesses()) {
+    pids.push_back(static_cast<pid_t>(child.Pid));
+  }
   return pids;
 }
 
 std::vector<pid_t> Zombies() {
   std::vector<pid_t> pids;
-  for (const auto& [pid, state] : ChildrenWithState()) {
-    if (state == 'Z') pids.push_back(pid);
+  for (const testsupport::ProcessStat& child : ChildProcesses()) {
+    if (child.State == 'Z') pids.push_back(static_cast<pid_t>(child.Pid));
   }
   return pids;
 }
 
-long ResidentKiB() {
-  std::ifstream in("/proc/self/statm");
-  long size = 0, resident = 0;
-  in >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+long ResidentKiB() { return testsupport::ResidentKiB().value_or(0); }
 
 bool ProcessGone(pid_t pid) {
-  const std::vector<std::string> fields =
-      StatFields(fs::path("/proc") / std::to_string(pid) / "stat");
-  return fields.empty() || (fields[0] == "Z" && fields[1] != std::to_string(getpid()));
+  const std::optional<testsupport::ProcessStat> stat = testsupport::ReadProcessStat(pid);
+  return !stat || (stat->State == 'Z' && stat->Parent != getpid());
 }
 
 bool ProcessEnded(pid_t pid) {
-  const std::vector<std::string> fields =
-      StatFields(fs::path("/proc") / std::to_string(pid) / "stat");
-  return fields.empty() || fields[0] == "Z";
+  const std::optional<testsupport::ProcessStat> stat = testsupport::ReadProcessStat(pid);
+  return !stat || stat->State == 'Z';
 }
 
 MainForm::MainForm() {

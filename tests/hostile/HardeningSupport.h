@@ -13,24 +13,14 @@
 #include <vector>
 
 #include "PlayForms.h"
+#include "TestSupport.h"
 
 namespace hardening {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// A fresh directory under the system's temporary one, removed with everything in it at the end.
-class TempDir {
- public:
-  explicit TempDir(const std::string& tag);
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const fs::path& Path() const { return FPath; }
-
- private:
-  fs::path FPath;
-};
+using testsupport::TempDir;
 
 // A program directory with "mplayer" linked to the stand-in, made AppDir while it lives. The
 // stand-in records its runs beside itself, so here.

@@ -1,11 +1,8 @@
 #include "LogicSupport.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <random>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
@@ -32,32 +29,8 @@ String ToString(const fs::path& path) {
   return Utf8ToString(std::string(utf8.begin(), utf8.end()));
 }
 
-TempDir::TempDir(const std::string& tag) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device random;
-  for (;;) {
-    std::ostringstream name;
-    name << "vidorra-" << tag << "-" << random() << "-" << counter++;
-    FPath = fs::temp_directory_path() / name.str();
-    if (fs::create_directory(FPath)) break;
-  }
-  FPath = fs::canonical(FPath);
-}
-
-TempDir::~TempDir() {
-  std::error_code error;
-  // A test may have taken the permissions away.
-  fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, error);
-  for (auto it = fs::recursive_directory_iterator(FPath, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-  }
-  error.clear();
-  fs::remove_all(FPath, error);
-}
-
-String TempDir::Dir() const { return ToString(FPath) + PathDelim; }
-String TempDir::File(const std::string& name) const { return ToString(FPath / fs::path(name)); }
+String TempDir::Dir() const { return ToString(Path()) + PathDelim; }
+String TempDir::File(const std::string& name) const { return ToString(Path() / fs::path(name)); }
 
 void PlacePlayer(const fs::path& dir, const fs::path& executable) {
   const fs::path player = dir / ToPath(PlayerExeName);
@@ -117,47 +90,25 @@ bool ReadableAnyway(const fs::path& file) {
   return static_cast<bool>(in.read(&byte, 1));
 }
 
-#ifdef __linux__
-
 std::optional<int> ChildProcessCount() {
-  const std::string self = std::to_string(getpid());
-  int count = 0;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator("/proc", error)) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text;
-    if (!std::getline(stat, text)) continue;
-    // pid (comm) state ppid ...; comm may hold blanks and parentheses.
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(text.substr(close + 1));
-    std::string state, ppid;
-    rest >> state >> ppid;
-    if (ppid == self) ++count;
-  }
-  return count;
+  const auto children = testsupport::ChildProcesses();
+  if (!children) return std::nullopt;
+  return static_cast<int>(children->size());
 }
 
 std::optional<int> OpenDescriptorCount() {
-  int count = 0;
-  std::error_code error;
-  for (auto it = fs::directory_iterator("/proc/self/fd", error); !error && it != fs::end(it);
-       it.increment(error)) {
-    ++count;
-  }
-  if (error) return std::nullopt;
-  return count - 1;  // the listing's own
+  const auto descriptors = testsupport::OpenDescriptors();
+  if (!descriptors) return std::nullopt;
+  return static_cast<int>(descriptors->size());
 }
 
 std::optional<bool> ProcessRuns(long pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text;
-  if (!std::getline(stat, text)) return false;
-  const std::size_t close = text.rfind(')');
-  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+  if (!testsupport::kProcessesListed) return std::nullopt;
+  const auto stat = testsupport::ReadProcessStat(pid);
+  return stat && stat->State != 'Z';
 }
+
+#ifdef __linux__
 
 DescriptorsExhausted::DescriptorsExhausted() {
   rlimit limit{};
@@ -191,9 +142,6 @@ DescriptorsExhausted::~DescriptorsExhausted() {
 
 #else
 
-std::optional<int> ChildProcessCount() { return std::nullopt; }
-std::optional<int> OpenDescriptorCount() { return std::nullopt; }
-std::optional<bool> ProcessRuns(long) { return std::nullopt; }
 DescriptorsExhausted::DescriptorsExhausted() = default;
 DescriptorsExhausted::~DescriptorsExhausted() = default;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "System.h"
+#include "TestSupport.h"
 
 namespace logic {
 
@@ -17,20 +18,12 @@ std::filesystem::path ToPath(const String& path);
 String ToString(const std::filesystem::path& path);
 
 // A fresh directory, removed with everything in it when the object goes.
-class TempDir {
+class TempDir : public testsupport::TempDir {
  public:
-  explicit TempDir(const std::string& tag);
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& Path() const { return FPath; }
+  using testsupport::TempDir::TempDir;
   // As the program keeps directories: with the trailing separator.
   String Dir() const;
   String File(const std::string& name) const;
-
- private:
-  std::filesystem::path FPath;
 };
 
 // Makes executable the player of the program directory dir (a link, or a copy where links

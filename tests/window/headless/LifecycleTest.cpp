@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "StandinProtocol.h"
+#include "TestSupport.h"
 #include "WindowFixture.h"
 
 #ifdef _WIN32
@@ -42,17 +43,12 @@ class LifecycleTest : public WindowTest {
  protected:
   void ConfigureWindowSystem() override {
     headless::SetDesktop(0, 0, 1280, 1024);
-    dir = fs::temp_directory_path() /
-          ("vidorra-window-test-" +
-           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    media.emplace("window-test");
     fs::remove(PlayRecord());
   }
   void TearDown() override {
     WindowTest::TearDown();
-    fs::remove_all(dir);
+    media.reset();
   }
 
   fs::path PlayRecord() const {
@@ -61,7 +57,7 @@ class LifecycleTest : public WindowTest {
 
   // A media file the stand-in identifies as a video of this size.
   String Fixture(const std::string& name, int width, int height) {
-    const fs::path path = dir / name;
+    const fs::path path = media->Path() / name;
     std::ofstream(path) << standin::FixtureMagic << "\nline ID_VIDEO_WIDTH=" << width
                         << "\nline ID_VIDEO_HEIGHT=" << height << "\n";
     return Utf8ToString(path.string());
@@ -80,7 +76,7 @@ class LifecycleTest : public WindowTest {
     return std::nullopt;
   }
 
-  fs::path dir;
+  std::optional<testsupport::TempDir> media;
 };
 
 TEST_F(LifecycleTest, FirstCaptionIsTheTitle) {

@@ -1,0 +1,112 @@
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef __linux__
+#include <dirent.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace testsupport {
+
+TempDir::TempDir(const std::string& tag) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  for (int attempt = 0;; ++attempt) {
+    FPath = fs::temp_directory_path() /
+            ("vidorra-" + tag + "-" + std::to_string(random()) + "-" + std::to_string(counter++));
+    if (fs::create_directory(FPath)) break;
+    if (attempt > 100) throw std::runtime_error("no temporary directory");
+  }
+  // Paths the program and its player report come resolved; so does this one.
+  FPath = fs::canonical(FPath);
+}
+
+TempDir::~TempDir() {
+  std::error_code error;
+  // A test may have taken the permissions away.
+  fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, error);
+  for (auto it = fs::recursive_directory_iterator(FPath, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+  }
+  error.clear();
+  fs::remove_all(FPath, error);
+}
+
+#ifdef __linux__
+
+std::optional<ProcessStat> ReadProcessStat(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // pid (comm) state ppid ...; comm may hold blanks and parentheses.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream rest(text.substr(close + 1));
+  ProcessStat stat;
+  stat.Pid = pid;
+  if (!(rest >> stat.State >> stat.Parent)) return std::nullopt;
+  return stat;
+}
+
+std::optional<std::vector<ProcessStat>> ChildProcesses() {
+  const long self = static_cast<long>(getpid());
+  std::vector<ProcessStat> children;
+  std::error_code error;
+  for (auto it = fs::directory_iterator("/proc", error); !error && it != fs::end(it);
+       it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::optional<ProcessStat> stat = ReadProcessStat(std::stol(name));
+    if (stat && stat->Parent == self) children.push_back(*stat);
+  }
+  if (error) return std::nullopt;
+  std::sort(children.begin(), children.end(),
+            [](const ProcessStat& a, const ProcessStat& b) { return a.Pid < b.Pid; });
+  return children;
+}
+
+std::optional<std::vector<std::string>> OpenDescriptors() {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> fds;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.' || std::atoi(entry->d_name) == dirfd(dir)) continue;
+    char target[4096];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t size = readlink(link.c_str(), target, sizeof(target) - 1);
+    fds.push_back(std::string(entry->d_name) + " -> " +
+                  (size > 0 ? std::string(target, static_cast<std::size_t>(size)) : "?"));
+  }
+  closedir(dir);
+  std::sort(fds.begin(), fds.end());
+  return fds;
+}
+
+std::optional<long> ResidentKiB() {
+  std::ifstream in("/proc/self/statm");
+  long size = 0, resident = 0;
+  if (!(in >> size >> resident)) return std::nullopt;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+#else
+
+std::optional<ProcessStat> ReadProcessStat(long) { return std::nullopt; }
+std::optional<std::vector<ProcessStat>> ChildProcesses() { return std::nullopt; }
+std::optional<std::vector<std::string>> OpenDescriptors() { return std::nullopt; }
+std::optional<long> ResidentKiB() { return std::nullopt; }
+
+#endif
+
+}  // namespace testsupport
