@@ -12,6 +12,7 @@
 
 #ifdef __linux__
 #include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -47,8 +48,15 @@ TempDir::~TempDir() {
 #ifdef __linux__
 
 std::optional<ProcessStat> ReadProcessStat(long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read with read(2): the process may end while we read, and a stream's buffer throws on the
+  // error that gives (ESRCH) instead of just ending the text.
+  const int fd = open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[512];
+  for (ssize_t got; (got = read(fd, buffer, sizeof(buffer))) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  close(fd);
   // pid (comm) state ppid ...; comm may hold blanks and parentheses.
   const std::size_t close = text.rfind(')');
   if (close == std::string::npos) return std::nullopt;

@@ -25,6 +25,7 @@
 #include <gdk/gdk.h>
 // clang-format on
 
+#include "TestSupport.h"
 #include "XDriver.h"
 
 using namespace std::chrono_literals;
@@ -60,16 +61,9 @@ std::vector<std::string> CommandLineOf(pid_t pid) {
 }
 
 std::optional<pid_t> ParentOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  // pid (comm) state ppid ...; comm may hold anything but ends at the last ')'.
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::istringstream rest(text.substr(close + 1));
-  std::string state;
-  pid_t parent = 0;
-  if (!(rest >> state >> parent)) return std::nullopt;
-  return parent;
+  const auto stat = testsupport::ReadProcessStat(pid);
+  if (!stat) return std::nullopt;
+  return static_cast<pid_t>(stat->Parent);
 }
 
 bool Gone(pid_t pid) { return kill(pid, 0) != 0 && errno == ESRCH; }
