@@ -30,6 +30,8 @@ std::optional<TFrameExtents> gSizeableFrame;
 // A request not answered by then was refused or changed by the window system: what it gave
 // is taken as the truth.
 constexpr guint kRequestTimeoutMs = 1000;
+// Long enough for GTK to have sent the request before it.
+constexpr guint kResendDelayMs = 50;
 // How long a new window waits for the window manager to tell its frame.
 constexpr int kFrameExtentsWaitMs = 1000;
 
@@ -73,6 +75,7 @@ class GtkForm final : public NativeWindow {
   static void OnAllocate(GtkWidget*, GdkRectangle*, gpointer self);
   static gboolean OnSyncIdle(gpointer self);
   static gboolean OnRequestTimeout(gpointer self);
+  static gboolean OnResendTimeout(gpointer self);
 
   unsigned long ToplevelXid() const;
   TFrameExtents Frame(TBorderStyle style) const;
@@ -96,6 +99,10 @@ class GtkForm final : public NativeWindow {
   std::optional<Placement> FExpected;
   guint FRequestTimer = 0;
   guint FSyncIdle = 0;
+  // The content size last asked of GTK, and the timer that asks for it again.
+  int FAskedWidth = -1;
+  int FAskedHeight = -1;
+  guint FResendTimer = 0;
 };
 
 GtkForm::GtkForm(TForm& form) : FForm(form) {
@@ -138,6 +145,7 @@ GtkForm::~GtkForm() {
   gForms.erase(std::remove(gForms.begin(), gForms.end(), this), gForms.end());
   if (FRequestTimer != 0) g_source_remove(FRequestTimer);
   if (FSyncIdle != 0) g_source_remove(FSyncIdle);
+  if (FResendTimer != 0) g_source_remove(FResendTimer);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
   FMenuBar.reset();
@@ -185,7 +193,20 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
   const TFrameExtents f = Frame(FStyle);
   const int contentHeight = clientHeight + MenuHeight();
   gtk_window_move(GTK_WINDOW(FWindow), left, top);
-  gtk_window_resize(GTK_WINDOW(FWindow), std::max(clientWidth, 1), std::max(contentHeight, 1));
+  const int width = std::max(clientWidth, 1), height = std::max(contentHeight, 1);
+  const std::optional<Placement> placed = QueryPlacement();
+  if (placed && width == FAskedWidth && height == FAskedHeight &&
+      (placed->width != width || placed->height != height)) {
+    // GTK sends nothing for the size it asked for last, even when the window manager has put
+    // the window at another size since (the end of a user's drag): ask for the size the window
+    // has first, and for ours once GTK has sent that.
+    gtk_window_resize(GTK_WINDOW(FWindow), placed->width, placed->height);
+    if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
+  } else {
+    gtk_window_resize(GTK_WINDOW(FWindow), width, height);
+  }
+  FAskedWidth = width;
+  FAskedHeight = height;
   ExpectPlacement(Placement{left + f.Left, top + f.Top, clientWidth, contentHeight});
 }
 
@@ -289,6 +310,13 @@ gboolean GtkForm::OnSyncIdle(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   form->FSyncIdle = 0;
   form->Sync();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean GtkForm::OnResendTimeout(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FResendTimer = 0;
+  gtk_window_resize(GTK_WINDOW(form->FWindow), form->FAskedWidth, form->FAskedHeight);
   return G_SOURCE_REMOVE;
 }
 
