@@ -195,7 +195,8 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
   gtk_window_move(GTK_WINDOW(FWindow), left, top);
   const int width = std::max(clientWidth, 1), height = std::max(contentHeight, 1);
   const std::optional<Placement> placed = QueryPlacement();
-  if (placed && width == FAskedWidth && height == FAskedHeight &&
+  // Only with no request on its way: an unanswered one still shows the old size.
+  if (!FExpected && placed && width == FAskedWidth && height == FAskedHeight &&
       (placed->width != width || placed->height != height)) {
     // GTK sends nothing for the size it asked for last, even when the window manager has put
     // the window at another size since (the end of a user's drag): ask for the size the window
