@@ -109,7 +109,15 @@ if [ -n "$relink" ]; then
   exit 0
 fi
 
+# The files this player is built from, for the source archive that ships with it.
+list_sources() {
+  for f in "$mplayer_tar" "$ffmpeg_tar" ${ffmpeg_debian_tar:+"$ffmpeg_debian_tar"} ${dsc:+"$dsc"}; do
+    echo "$(cd "$(dirname "$f")" && pwd)/$(basename "$f")"
+  done >"$out/sources"
+}
+
 if [ -f "$out/key" ] && [ "$(cat "$out/key")" = "$key" ] && [ -f "$out/mplayer.exe" ]; then
+  list_sources
   echo "$out/mplayer.exe"
   exit 0
 fi
@@ -122,8 +130,16 @@ log=$out/build.log
 : >"$log"
 run() { "$@" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; fail "failed: $*"; }; }
 
-# Paths of this machine stay out of the binary (assertion messages name their source files).
-prefix_map="-ffile-prefix-map=$work/="
+# Paths of this machine stay out of the binary, so that a build anywhere gives the same bytes:
+# the compiler maps them away in file names (assertion messages name their source files), and
+# the configure lines, which both projects build in, name only paths relative to the work tree.
+mkdir "$work/bin"
+for tool in gcc g++; do
+  printf '#!/bin/sh\nexec %s -ffile-prefix-map=%s/= "$@"\n' "$(command -v "$cross-$tool")" "$work" \
+    >"$work/bin/$cross-$tool"
+  chmod +x "$work/bin/$cross-$tool"
+done
+export PATH="$work/bin:$PATH"
 
 # FFmpeg as Debian ships it: the upstream tarball with Debian's patches in series order.
 mkdir "$work/src/ffmpeg"
@@ -141,7 +157,7 @@ mkdir "$work/ffmpeg"
 (
   cd "$work/ffmpeg"
   run ../src/ffmpeg/configure \
-    --prefix="$work/ffmpeg-dist" \
+    --prefix=../ffmpeg-dist \
     --enable-cross-compile --cross-prefix="$cross-" --arch=x86 --cpu=i686 --target-os=mingw32 \
     --pkg-config=false --x86asmexe=nasm \
     --enable-static --disable-shared \
@@ -149,8 +165,7 @@ mkdir "$work/ffmpeg"
     --disable-network --disable-debug --disable-avdevice --disable-avfilter --disable-postproc \
     --enable-w32threads \
     --enable-avcodec --enable-avformat --enable-swscale --enable-swresample \
-    --enable-demuxer=bink --enable-decoder=bink,binkaudio_dct,binkaudio_rdft --enable-protocol=file \
-    --extra-cflags="$prefix_map"
+    --enable-demuxer=bink --enable-decoder=bink,binkaudio_dct,binkaudio_rdft --enable-protocol=file
   run make -j"$jobs"
   run make install
 )
@@ -158,6 +173,10 @@ mkdir "$work/ffmpeg"
 # MPlayer against that FFmpeg, found through its pkg-config files.
 mkdir "$work/mplayer"
 run tar -xf "$mplayer_tar" -C "$work/mplayer" --strip-components=1
+# A tree from Subversion has no VERSION file; the revision in the tarball's name gives the one the
+# player reports, as a snapshot's does.
+revision=$(basename "$mplayer_tar" | sed -n -E 's/.*svn([0-9]+).*/\1/p')
+[ -n "$revision" ] && [ ! -f "$work/mplayer/VERSION" ] && echo "$revision" >"$work/mplayer/snapshot_version"
 (
   cd "$work/mplayer"
   export PKG_CONFIG_LIBDIR="$work/ffmpeg-dist/lib/pkgconfig"
@@ -183,15 +202,24 @@ run tar -xf "$mplayer_tar" -C "$work/mplayer" --strip-components=1
     --disable-libilbc --disable-libdca --disable-musepack --disable-libopencore_amrnb \
     --disable-libopencore_amrwb --disable-libopenjpeg --disable-crystalhd --disable-libnut \
     --disable-ladspa --disable-libbs2b --disable-lirc --disable-lircc --disable-joystick \
-    --extra-cflags="$prefix_map -I$work/ffmpeg-dist/include" \
     --extra-ldflags="-s -Wl,--no-insert-timestamp" \
     --extra-libs="-lws2_32"
   # The host tool codec-cfg includes FFmpeg's headers.
-  run sed -i "s|^HOSTCFLAGS = |HOSTCFLAGS = -I$work/ffmpeg-dist/include |" config.mak
+  run sed -i "s|^HOSTCFLAGS = |HOSTCFLAGS = -I../ffmpeg-dist/include |" config.mak
   run make -j"$jobs" mplayer.exe
 )
+# What the zip and the source archive need beside the player: the licences and versions.
+rm -rf "$out/licences"
+mkdir "$out/licences"
+cp "$work/mplayer/LICENSE" "$out/licences/MPlayer-LICENSE"
+cp "$work/mplayer/Copyright" "$out/licences/MPlayer-Copyright"
+cp "$work/src/ffmpeg/COPYING.LGPLv2.1" "$out/licences/FFmpeg-COPYING.LGPLv2.1"
+sed -n 's/^#define VERSION "\(.*\)-[^-]*-[^-]*"$/\1/p' "$work/mplayer/version.h" \
+  >"$out/licences/mplayer-version"
+cp "$work/src/ffmpeg/RELEASE" "$out/licences/ffmpeg-version"
 cp "$work/mplayer/mplayer.exe" "$out/mplayer.exe.new"
 mv "$out/mplayer.exe.new" "$out/mplayer.exe"
 echo "$key" >"$out/key"
+list_sources
 echo "build-player: built in $((SECONDS - started)) s, $(stat -c %s "$out/mplayer.exe") bytes" >&2
 echo "$out/mplayer.exe"

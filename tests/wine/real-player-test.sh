@@ -132,6 +132,7 @@ playing() { [ "$(caption)" = "Vidorra - $1" ]; }
 message_box() {
   probe_now && grep -q -E "^child [0-9]+ [0-9]+ [0-9]+ .* $(sed 's/[.]/[.]/g' <<<"$1")\$" "$work/probe.txt"
 }
+box_gone() { ! message_box "$1"; }
 
 # attached W H: one player runs, a child of our main window that the player's process owns lies
 # over the whole client area, W x H. Sets mainHandle, playerPid.
@@ -200,6 +201,7 @@ open_file "$wnotes"
 check "a text file named .bik: \"Cannot open this file.\"" \
   until_true 30 message_box "Cannot open this file."
 xdotool key Return
+check "Enter closes the message" until_true 10 box_gone "Cannot open this file."
 check "the refused file leaves no player running" until_true 10 no_player_left
 
 # ---- Alt+F4 while playing ----
@@ -216,12 +218,14 @@ open_file "$wtvrncove"
 check "a changed player: \"Player error, please reinstall this software.\"" \
   until_true 30 message_box "Player error, please reinstall this software."
 xdotool key Return
+check "Enter closes the message" until_true 10 box_gone "Player error, please reinstall this software."
 check "the changed player was never started" no_player_left
 press alt+F4
 check "Alt+F4 ends that program too" until_true 30 ended
 
 if [ "$failures" -gt 0 ]; then
-  echo "     last probe:"
+  probe_now
+  echo "     the windows now:"
   sed 's/^/       /' "$work/probe.txt"
   exit 1
 fi
