@@ -49,3 +49,8 @@ echo "tvrncove.bik"
 "$build/bench/window_bench" open "$media/tvrncove.bik" "$runs"
 echo
 "$build/bench/window_bench" cpu "$work/ten-seconds.avi" 10 3
+# The Windows figures under Wine, when the Windows build's tools are here.
+if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; then
+  echo
+  "$here/wine.sh" "$runs"
+fi

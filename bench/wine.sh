@@ -30,6 +30,7 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY
 fi
 export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir "$WINEPREFIX"
 wineserver -p >/dev/null 2>&1 </dev/null
 wineboot -i >/dev/null 2>&1 </dev/null
 # The program as the zip unpacks it: vidorra.exe and mplayer.exe side by side.
