@@ -7,6 +7,7 @@
 //
 //   window-probe.exe [EXE_NAME...]
 // One line per item, handles as unsigned decimals, texts in UTF-8:
+//   foreground HWND
 //   top HWND PID W H TITLE
 //   child HWND PARENT PID X Y W H VISIBLE TEXT
 //   process PID PARENT_PID EXE
@@ -140,6 +141,7 @@ void PrintProcesses(const std::vector<std::wstring>& names) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  std::printf("foreground %llu\n", Number(GetForegroundWindow()));
   EnumWindows(PrintTop, 0);
   PrintProcesses(std::vector<std::wstring>(argv + 1, argv + argc));
   std::fflush(stdout);

@@ -35,8 +35,16 @@ done
 work=$(mktemp -d)
 failures=0
 pid=""
+seen_players=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  # A program ended that way leaves its player: end the players this test saw, and only those.
+  local p
+  if [ -n "$seen_players" ] && probe_now; then
+    for p in $(players); do
+      [[ " $seen_players " == *" $p "* ]] && wine taskkill /F /PID "$p" >/dev/null 2>&1 </dev/null
+    done
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -144,10 +152,13 @@ attached() {
   [ -n "$line" ] && [ "$clientWidth $clientHeight" = "$1 $2" ] || return 1
   playerPid=$(players)
   [ -n "$playerPid" ] && [ "$(wc -w <<<"$playerPid")" -eq 1 ] || return 1
+  [[ " $seen_players " == *" $playerPid "* ]] || seen_players="$seen_players $playerPid"
   grep -q -x -E "child [0-9]+ $mainHandle $playerPid 0 0 $1 $2 1 .*" "$work/probe.txt"
 }
 
 # ---- Ctrl+O to tvrncove.bik: fitted to 256 x 120, centred, the real player attached ----
+nothing_running() { probe_now && [ -z "$(players)" ] && [ -z "$(main_line)" ]; }
+nothing_running || fatal "a Vidorra window or player from an earlier run is still there"
 start_program "$app"
 open_file "$wtvrncove"
 check "the caption names the file" until_true 30 playing "$wtvrncove"
@@ -225,7 +236,7 @@ check "Alt+F4 ends that program too" until_true 30 ended
 
 if [ "$failures" -gt 0 ]; then
   probe_now
-  echo "     the windows now:"
+  echo "     X focus: $(xdotool getwindowfocus 2>/dev/null); the windows now:"
   sed 's/^/       /' "$work/probe.txt"
   exit 1
 fi
