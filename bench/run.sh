@@ -26,7 +26,8 @@ trap cleanup EXIT
 
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDORRA_TESTS=OFF \
   -DVIDORRA_BENCH=ON >/dev/null
-cmake --build "$build" --target probe_bench window_bench vidorra -j "$jobs" >/dev/null
+cmake --build "$build" --target probe_bench window_bench dialog_bench dialog_return vidorra \
+  -j "$jobs" >/dev/null
 
 if [ -z "${DISPLAY:-}" ]; then
   "$top/tests/xharness/xsession.sh" start "$work/x" >/dev/null
@@ -52,5 +53,10 @@ echo
 echo
 echo "tvrncove.bik"
 "$build/bench/window_bench" open "$media/tvrncove.bik" "$runs"
+echo
+echo "tvrncove.bik"
+# The path as the dialog gives it back: absolute, without links.
+"$build/bench/dialog_bench" "$build/src/window/vidorra" "$build/bench/dialog_return" \
+  "$(readlink -f "$build/bench/mplayer")" "$(readlink -f "$media/tvrncove.bik")" "$runs"
 echo
 "$build/bench/window_bench" cpu "$work/ten-seconds.avi" 10 3
