@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kOpens = 100;
 
+// Wine's GetProcessHandleCount answers 0 whatever is open, so Windows builds cannot tell.
 std::optional<std::size_t> OpenHandles() {
 #ifdef __linux__
   return PosixOpenHandleCount();
