@@ -142,13 +142,13 @@ check "every path is under /usr" \
 
 # ---- Its control fields ----
 field() { dpkg-deb --field "$deb" "$1"; }
-field Package Version Architecture Depends Recommends Section Priority
+dpkg-deb --field "$deb" Package Version Architecture Depends Recommends Section Priority
 # The package depends on the exact version of the player the build was made for: the program
 # accepts no other build.
 owner=$(dpkg-query --search "$player" | sed -n "s|^\([^ :,]*\)\(:[^ :,]*\)\?: $player\$|\1|p" | head -n 1)
 version=$(dpkg-query --show --showformat='${Version}' "$owner")
 check "Depends names $owner (= $version)" \
-  grep -qF "$owner (= $version)" <<<"$(field Depends)"
+  grep -qxF "$owner (= $version)" <<<"$(field Depends | sed 's/, */\n/g')"
 check "Depends holds the computed library dependencies" \
   grep -qE '(^|, )libgtk-3-0 \(>= [^)]+\)' <<<"$(field Depends)"
 check "Recommends the icon theme of the message boxes" \
@@ -223,7 +223,7 @@ check "the icon theme's cache holds the icon" \
 
 # The desktop entry, found as a desktop finds it (by its id, vidorra.desktop), starts the
 # installed program.
-gtk-launch vidorra >"$work/gtk-launch.log" 2>&1 &
+timeout 30 gtk-launch vidorra >"$work/gtk-launch.log" 2>&1 &
 window=""
 for _ in $(seq 100); do
   window=$(xdotool search --name '^Vidorra$' 2>/dev/null | head -n 1)
@@ -247,7 +247,7 @@ wait
 media=$(grep -E '^VIDORRA_MEDIA_DIR:' "$build/CMakeCache.txt" | cut -d= -f2-)
 if [ -f "$media/credits.bik" ] && [ -f "$media/tvrncove.bik" ]; then
   if VIDORRA_TEST_LAUNCHER=/usr/bin/vidorra GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-    "$build/tests/window/window_x11_tests" >"$work/play.log" 2>&1; then
+    timeout 240 "$build/tests/window/window_x11_tests" >"$work/play.log" 2>&1; then
     grep -E '^\[ +(OK|PASSED) +\]|screenshot:' "$work/play.log" | sed 's/^/  /'
     ok "the installed program plays the samples through the Open dialog"
   else
