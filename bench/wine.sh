@@ -17,11 +17,15 @@ media=$top/../shared/media
 cmake --preset windows -B "$build" -DVIDORRA_TESTS=OFF -DVIDORRA_BENCH=ON >/dev/null
 cmake --build "$build" --target wine_bench vidorra -j "$jobs" >/dev/null
 
+# A HOME and XDG folders of its own (nothing new when bench/run.sh already made them).
+source "$top/tests/support/private-home.sh"
+private_home_enter
 work=$(mktemp -d)
 cleanup() {
   WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true
   if [ -f "$work/x/display" ]; then "$top/tests/xharness/xsession.sh" stop "$work/x" >/dev/null; fi
   rm -rf "$work"
+  private_home_leave >&2 || exit 1
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
