@@ -26,18 +26,6 @@ void ErrorBox(HWND owner, const String& text) {
 }
 }  // namespace
 
-String ColorToKey(TColor color) {
-  static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-  const auto bits = static_cast<std::uint32_t>(color);
-  String key;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const std::uint32_t byte = (bits >> shift) & 0xFF;
-    key += Digits[byte >> 4];
-    key += Digits[byte & 0xF];
-  }
-  return key;
-}
-
 void TPlayForm::FormCreate(TObject* /*Sender*/) {
   PlayerProcess = nullptr;
   AppDir = ExtractFilePath(Application->ExeName());
