@@ -99,7 +99,7 @@ int Open(const std::string& file, int runs) {
   const bench::XScreen x;
   if (!x.Ok()) Fail("no X display");
   ShowForm(x);
-  const std::string player = StringToUtf8(PlayerExePath());
+  const std::string player = StringToUtf8(PlayerExePath(AppDir));
   // The play run's options, without the window: the bare player draws a window of its own.
   std::vector<std::string> bare{player};
   for (const char16_t* piece :

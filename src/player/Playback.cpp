@@ -12,9 +12,6 @@
 #include "PlayerContract.h"
 #include "PlayerIdentity.h"
 
-String AppDir;
-HANDLE PlayerProcess = nullptr;
-
 namespace {
 const String ErrorTitle = u"Error";
 const String PlayerError = u"Player error, please reinstall this software.";
@@ -54,7 +51,7 @@ void TPlayForm::StopPlayback() {
 }
 
 bool TPlayForm::CheckPlayer() {
-  const String player = PlayerExePath();
+  const String player = PlayerExePath(AppDir);
   bool result = FileExists(player);
   if (!VerifyPlayerFile(player)) result = false;
   if (!result) MessageDlg(PlayerError, mtError, mbOK, 0);
@@ -106,7 +103,7 @@ void TPlayForm::PlayFile(const String& Path) {
   SetCaption(Application->Title() + u" - " + Path);
   SetColor(clBlack);
 
-  String commandLine = PlayCommandLine(PlayerExePath(), reinterpret_cast<std::uintptr_t>(Handle()),
+  String commandLine = PlayCommandLine(PlayerExePath(AppDir), reinterpret_cast<std::uintptr_t>(Handle()),
                                        ColorToKey(Color()), Path);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);

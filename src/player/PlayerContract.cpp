@@ -1,7 +1,6 @@
 #include "PlayerContract.h"
 
 #include "../platform/CommandLine.h"
-#include "../window/PlayForms.h"
 
 namespace {
 // The first argument is read up to its closing quote, without escapes: a path holding a quote
@@ -12,7 +11,7 @@ String QuotedProgram(const String& playerPath) {
 }
 }  // namespace
 
-String PlayerExePath() { return AppDir + PlayerExeName; }
+String PlayerExePath(const String& appDir) { return appDir + PlayerExeName; }
 
 String IdentifyCommandLine(const String& playerPath, const String& mediaPath) {
   const String program = QuotedProgram(playerPath);

@@ -31,7 +31,7 @@ void TPlayForm::ReadPlayerOutput(HANDLE ReadPipe, std::string& Output) {
 bool TPlayForm::ProbeFile(const String& Path) {
   bool result = false;
   FOutputLines->Clear();
-  String commandLine = IdentifyCommandLine(PlayerExePath(), Path);
+  String commandLine = IdentifyCommandLine(PlayerExePath(AppDir), Path);
 
   Screen->SetCursor(crHourGlass);
   Application->ProcessMessages();
