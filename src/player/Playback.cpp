@@ -103,15 +103,15 @@ void TPlayForm::PlayFile(const String& Path) {
   SetCaption(Application->Title() + u" - " + Path);
   SetColor(clBlack);
 
-  String commandLine = PlayCommandLine(PlayerExePath(AppDir), reinterpret_cast<std::uintptr_t>(Handle()),
-                                       ColorToKey(Color()), Path);
+  String commandLine = PlayCommandLine(
+      PlayerExePath(AppDir), reinterpret_cast<std::uintptr_t>(Handle()), ColorToKey(Color()), Path);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION process{};
-  const bool fits = !commandLine.empty() && commandLine.size() <= MaxCommandLineLength;
-  if (!fits || !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE,
-                               DETACHED_PROCESS, nullptr, PWideChar(AppDir), &startup, &process)) {
+  if (!CommandLineFits(commandLine) ||
+      !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                      nullptr, PWideChar(AppDir), &startup, &process)) {
     ErrorBox(Handle(), CannotPlay);
     return;
   }

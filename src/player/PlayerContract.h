@@ -24,6 +24,10 @@ constexpr const char16_t* PlayerSlaveOptions = u" -slave -quiet -identify";
 // The program's directory (with its trailing separator) followed by PlayerExeName.
 String PlayerExePath(const String& appDir);
 
+// Whether a process can be started with the line: not empty (a refused path gives an empty one)
+// and within the longest line CreateProcessW takes.
+bool CommandLineFits(const String& commandLine);
+
 // The identify run's command line. The media path is outside input: it is quoted so that it
 // reaches the player as exactly one argument. Empty when playerPath holds a double quote, which
 // no first argument can carry.

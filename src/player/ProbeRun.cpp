@@ -55,9 +55,9 @@ bool TPlayForm::ProbeFile(const String& Path) {
     startup.hStdError = writePipe;
     PROCESS_INFORMATION process{};
     // The buffer is as long as the line; a line the platform cannot take is not started.
-    const bool fits = !commandLine.empty() && commandLine.size() <= MaxCommandLineLength;
-    if (!fits || !CreateProcessW(nullptr, PWideChar(commandLine), &inheritable, &inheritable, TRUE,
-                                 NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
+    if (!CommandLineFits(commandLine) ||
+        !CreateProcessW(nullptr, PWideChar(commandLine), &inheritable, &inheritable, TRUE,
+                        NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
       MessageDlg(FailedToOpen, mtError, mbOK, 0);
     } else {
       CloseHandle(process.hThread);

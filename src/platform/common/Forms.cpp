@@ -28,9 +28,7 @@ struct TForm::Frame {
   int Vertical() const { return e.Top + e.Bottom + e.MenuBar; }
 };
 
-TForm::TForm() : FNative(CreateNativeWindow(*this)) {
-  SetClientSize(320, 240);
-}
+TForm::TForm() : FNative(CreateNativeWindow(*this)) { SetClientSize(320, 240); }
 
 TForm::~TForm() = default;
 
@@ -77,8 +75,7 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 void TForm::SetClientSize(int width, int height) {
   const Frame f = CurrentFrame();
-  ApplyBounds(FLeft, FTop, std::max(width, 0) + f.Horizontal(),
-              std::max(height, 0) + f.Vertical());
+  ApplyBounds(FLeft, FTop, std::max(width, 0) + f.Horizontal(), std::max(height, 0) + f.Vertical());
 }
 
 void TForm::SetClientWidth(int width) { SetClientSize(width, FClientHeight); }
@@ -159,26 +156,21 @@ void TScreen::SetCursor(TCursor cursor) {
   native::SetCursor(cursor);
 }
 
-int TScreen::DesktopLeft() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return l;
+namespace {
+struct DesktopArea {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+DesktopArea QueryDesktop() {
+  DesktopArea d;
+  native::Desktop(d.Left, d.Top, d.Width, d.Height);
+  return d;
 }
-int TScreen::DesktopTop() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return t;
-}
-int TScreen::DesktopWidth() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return w;
-}
-int TScreen::DesktopHeight() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return h;
-}
+}  // namespace
+
+int TScreen::DesktopLeft() const { return QueryDesktop().Left; }
+int TScreen::DesktopTop() const { return QueryDesktop().Top; }
+int TScreen::DesktopWidth() const { return QueryDesktop().Width; }
+int TScreen::DesktopHeight() const { return QueryDesktop().Height; }
 int TScreen::PixelsPerInch() const { return native::ScreenPixelsPerInch(); }
 
 void TApplication::Initialize() { native::Initialize(); }

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "../posix/PosixProcess.h"
 #include "GtkWindows.h"
 #include "Translate.h"
 #include "X11Calls.h"
@@ -426,7 +425,7 @@ namespace native {
 // The program's icon, named as the program: from the icon theme once installed, otherwise from
 // the images in icons/ beside the executable (a build tree, a staged install).
 void SetProgramIcon() {
-  const std::string exe = StringToUtf8(PosixExeName());
+  const std::string exe = StringToUtf8(ExeName());
   const std::string name = exe.substr(exe.find_last_of('/') + 1);
   if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
     gtk_window_set_default_icon_name(name.c_str());
@@ -512,7 +511,5 @@ int ScreenPixelsPerInch() {
   const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
   return dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
 }
-
-String ExeName() { return PosixExeName(); }
 
 }  // namespace native
