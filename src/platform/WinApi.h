@@ -16,8 +16,11 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <shellapi.h>
+// clang-format off
+// shellapi.h needs windows.h first.
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 // The window services the program calls go to the backend that is linked, as on the other
 // platforms: the Win32 backend passes them on to user32 and shell32 (win32/WinApi.cpp), the
