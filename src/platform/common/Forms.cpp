@@ -67,13 +67,21 @@ void TForm::ApplyBounds(int left, int top, int width, int height) {
 
 void TForm::SetLeft(int left) { ApplyBounds(left, FTop, FWidth, FHeight); }
 void TForm::SetTop(int top) { ApplyBounds(FLeft, top, FWidth, FHeight); }
-void TForm::SetWidth(int width) { ApplyBounds(FLeft, FTop, width, FHeight); }
-void TForm::SetHeight(int height) { ApplyBounds(FLeft, FTop, FWidth, height); }
+void TForm::SetWidth(int width) {
+  FClientSizeSetLast = false;
+  ApplyBounds(FLeft, FTop, width, FHeight);
+}
+void TForm::SetHeight(int height) {
+  FClientSizeSetLast = false;
+  ApplyBounds(FLeft, FTop, FWidth, height);
+}
 void TForm::SetBounds(int left, int top, int width, int height) {
+  FClientSizeSetLast = false;
   ApplyBounds(left, top, width, height);
 }
 
 void TForm::SetClientSize(int width, int height) {
+  FClientSizeSetLast = true;
   const Frame f = CurrentFrame();
   ApplyBounds(FLeft, FTop, std::max(width, 0) + f.Horizontal(), std::max(height, 0) + f.Vertical());
 }
@@ -149,6 +157,21 @@ void TForm::NativeBoundsChanged(int left, int top, int width, int height, int cl
   FClientWidth = clientWidth;
   FClientHeight = clientHeight;
   ClientSizeMaybeChanged(oldW, oldH);
+}
+
+void TForm::NativeFrameChanged() {
+  const Frame f = CurrentFrame();
+  int width = FWidth, height = FHeight;
+  if (FClientSizeSetLast) {
+    width = FClientWidth + f.Horizontal();
+    height = FClientHeight + f.Vertical();
+  }
+  int left = FLeft, top = FTop;
+  if (FVisible && FPosition == poDesktopCenter) {
+    left = Screen->DesktopLeft() + (Screen->DesktopWidth() - width) / 2;
+    top = Screen->DesktopTop() + (Screen->DesktopHeight() - height) / 2;
+  }
+  ApplyBounds(left, top, width, height);
 }
 
 void TScreen::SetCursor(TCursor cursor) {

@@ -27,8 +27,8 @@ std::optional<TFrameExtents> gSizeableFrame;
 constexpr guint kRequestTimeoutMs = 1000;
 // Long enough for GTK to have sent the request before it.
 constexpr guint kResendDelayMs = 50;
-// How long a new window waits for the window manager to tell its frame.
-constexpr int kFrameExtentsWaitMs = 1000;
+// How long a new window's first showing waits for the window manager to tell its frame.
+constexpr guint kFrameExtentsWaitMs = 1000;
 
 std::optional<TFrameExtents> DecoratedFrame(unsigned long window) {
   const auto e = x11::FrameExtents(window);
@@ -80,6 +80,7 @@ GtkForm::~GtkForm() {
   if (FRequestTimer != 0) g_source_remove(FRequestTimer);
   if (FSyncIdle != 0) g_source_remove(FSyncIdle);
   if (FResendTimer != 0) g_source_remove(FResendTimer);
+  if (FFrameTimer != 0) g_source_remove(FFrameTimer);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
   FMenuBar.reset();
@@ -98,20 +99,37 @@ int GtkForm::MenuHeight() const {
 }
 
 // Asks the window manager for the frame before the window is mapped, so the first geometry
-// is already right; the answer is shared by every later window.
+// is already right; the answer is shared by every later window. Nothing waits here: the answer
+// comes as a property change (OnProperty) while the loop runs, and the first Show is held
+// until then, or until the timer gives up.
 void GtkForm::RequestFrameExtents() {
   const unsigned long xid = ToplevelXid();
   if (xid == 0 || !x11::WindowManagerRunning()) return;
   x11::RequestFrameExtents(xid);
   if (gSizeableFrame) return;
-  for (int waited = 0; waited < kFrameExtentsWaitMs; waited += 5) {
-    if (auto frame = DecoratedFrame(xid)) {
-      gSizeableFrame = frame;
-      return;
-    }
-    g_usleep(5000);
+  FFrameAwaited = true;
+  FFrameTimer = g_timeout_add(kFrameExtentsWaitMs, OnFrameTimeout, this);
+}
+
+void GtkForm::EndFrameWait() {
+  if (!FFrameAwaited) return;
+  FFrameAwaited = false;
+  if (FFrameTimer != 0) g_source_remove(FFrameTimer);
+  FFrameTimer = 0;
+  // The model's bounds were reckoned without a frame until now.
+  if (gSizeableFrame) FForm.NativeFrameChanged();
+  if (FShowDeferred) {
+    FShowDeferred = false;
+    ShowNow();
   }
+}
+
+gboolean GtkForm::OnFrameTimeout(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FFrameTimer = 0;
   std::fprintf(stderr, "vidorra: the window manager did not tell its frame size\n");
+  form->EndFrameWait();
+  return G_SOURCE_REMOVE;
 }
 
 void GtkForm::SetCaption(const String& caption) {
@@ -176,6 +194,14 @@ TFrameExtents GtkForm::Extents(TBorderStyle style, TMainMenu* menu) const {
 }
 
 void GtkForm::Show() {
+  if (FFrameAwaited) {
+    FShowDeferred = true;
+    return;
+  }
+  ShowNow();
+}
+
+void GtkForm::ShowNow() {
   if (FMenuAttached && FMenuBar && !FMenuBar->MatchesMenu()) {
     // Items were added after the menu was attached: show the menu as it is now.
     TMainMenu* menu = FMenuBar->Menu();
@@ -301,6 +327,7 @@ gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self)
   if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) return FALSE;
   if (form->FStyle == bsSizeable)
     if (auto frame = DecoratedFrame(form->ToplevelXid())) gSizeableFrame = frame;
+  form->EndFrameWait();
   form->ScheduleSync();
   return FALSE;
 }

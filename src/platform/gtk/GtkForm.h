@@ -47,11 +47,15 @@ class GtkForm final : public NativeWindow {
   static gboolean OnSyncIdle(gpointer self);
   static gboolean OnRequestTimeout(gpointer self);
   static gboolean OnResendTimeout(gpointer self);
+  static gboolean OnFrameTimeout(gpointer self);
 
   unsigned long ToplevelXid() const;
   TFrameExtents Frame(TBorderStyle style) const;
   int MenuHeight() const;
   void RequestFrameExtents();
+  // The frame arrived, or the wait for it ran out: a deferred Show goes ahead.
+  void EndFrameWait();
+  void ShowNow();
   std::optional<Placement> QueryPlacement() const;
   void ExpectPlacement(const Placement& placement);
   void ScheduleSync();
@@ -74,6 +78,11 @@ class GtkForm final : public NativeWindow {
   int FAskedWidth = -1;
   int FAskedHeight = -1;
   guint FResendTimer = 0;
+  // While the window manager has not yet told its frame, the first Show waits for it with the
+  // loop running; the timer ends the wait.
+  bool FFrameAwaited = false;
+  bool FShowDeferred = false;
+  guint FFrameTimer = 0;
 };
 
 // Every live form window, oldest first; a form joins when it is made and leaves when it goes.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../Forms.h"
+#include "../Native.h"
 #include "Win32.h"
 // After <windows.h>, which it needs.
 #include <commdlg.h>
