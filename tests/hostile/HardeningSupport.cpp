@@ -60,12 +60,6 @@ void WritePlayableFixture(const fs::path& file) {
   WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
 }
 
-std::optional<Record> WaitForRecord(const fs::path& file, Clock::duration timeout) {
-  std::optional<Record> record;
-  WaitFor([&] { return (record = ReadRecord(file)).has_value(); }, timeout);
-  return record;
-}
-
 std::vector<std::string> IdentifyArgs(const std::string& mediaPath) {
   std::vector<std::string> args;
   AppendWords(args, PlayerIdentifyOptions);

@@ -57,8 +57,11 @@ void WritePlayableFixture(const fs::path& file);
 using Record = standin::Record;
 using standin::ReadRecord;
 // The record, once it exists, or nothing after the timeout.
-std::optional<Record> WaitForRecord(const fs::path& file,
-                                    Clock::duration timeout = std::chrono::seconds(10));
+inline std::optional<Record> WaitForRecord(const fs::path& file,
+                                           Clock::duration timeout = std::chrono::seconds(10)) {
+  return testsupport::WaitForRecord(file,
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
+}
 
 // Checks the condition until it holds or the timeout runs out.
 inline bool WaitFor(const std::function<bool()>& condition,

@@ -30,11 +30,7 @@ using StandinRecord = standin::Record;
 inline std::optional<StandinRecord> ReadRecord(
     const std::filesystem::path& dir, const char* name,
     std::chrono::milliseconds wait = std::chrono::seconds(5)) {
-  const std::filesystem::path file = dir / name;
-  if (!testsupport::WaitUntil([&] { return std::filesystem::exists(file); }, wait)) {
-    return std::nullopt;
-  }
-  return standin::ReadRecord(file);
+  return testsupport::WaitForRecord(dir / name, wait);
 }
 
 using testsupport::ChildProcessCount;

@@ -78,6 +78,13 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   }
 }
 
+std::optional<standin::Record> WaitForRecord(const fs::path& file,
+                                             std::chrono::milliseconds limit) {
+  std::optional<standin::Record> record;
+  WaitUntil([&] { return (record = standin::ReadRecord(file)).has_value(); }, limit);
+  return record;
+}
+
 std::optional<bool> ProcessRuns(long pid) {
   if (!kProcessesListed) return std::nullopt;
   const auto stat = ReadProcessStat(pid);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "StandinRecord.h"
+
 namespace testsupport {
 
 // A fresh directory below the system's temporary one, named after tag, removed with everything
@@ -37,6 +39,11 @@ bool ReadableAnyway(const std::filesystem::path& file);
 // passed without it.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
                const std::function<void()>& pump = {});
+
+// The stand-in's record in file once it can be read (on Windows the run may still hold it open
+// for writing); nothing when it could not be read within the limit.
+std::optional<standin::Record> WaitForRecord(const std::filesystem::path& file,
+                                             std::chrono::milliseconds limit);
 
 // The helpers below ask Linux's /proc. Elsewhere they tell nothing: a Windows build may run
 // under Wine, whose /proc is the host's and speaks of the Wine process, not of the test.
