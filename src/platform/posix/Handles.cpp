@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "PosixHooks.h"
 #include "ProcessesPrivate.h"
 
 namespace posix {
@@ -74,4 +75,11 @@ BOOL CloseHandle(HANDLE handle) {
     }
   }
   return TRUE;
+}
+
+// For tests only: a handle the program forgets to close shows here and nowhere else.
+std::size_t PosixOpenHandleCount() {
+  Registry& registry = Objects();
+  const std::lock_guard<std::mutex> lock(registry.FLock);
+  return registry.FObjects.size();
 }
