@@ -54,7 +54,7 @@ int Probe(const String& file, int runs) {
   Application->Initialize();
   Application->SetTitle(u"Vidorra");
   Application->CreateForm(PlayForm);
-  const std::wstring bare = L"\"" + Wide(PlayerExePath()) + L"\"" + Wide(PlayerIdentifyOptions) +
+  const std::wstring bare = L"\"" + Wide(PlayerExePath(AppDir)) + L"\"" + Wide(PlayerIdentifyOptions) +
                             L" \"" + Wide(file) + L"\"";
   bench::Series probe, identify;
   int width = 0, height = 0;
