@@ -328,6 +328,7 @@ struct MenuWalk {
   std::vector<const char*> walk;
   int item;
 };
+void PrintTo(const MenuWalk& w, std::ostream* os) { *os << w.name; }
 
 class GtkMenuBarKeyTest : public GtkWindowTest, public ::testing::WithParamInterface<MenuWalk> {
  protected:
