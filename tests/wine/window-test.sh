@@ -279,6 +279,12 @@ check "the window stays in full screen" fullscreen
 check "the caption stays the title" idle
 press Escape
 check "Escape still leaves full screen" until_true 15 restored
+# With the menu attached again, F10 and Down open File.
+before=$(mapped_windows)
+press F10
+menu_keys Down
+check "F10 and Down open File again after full screen" until_true 10 popup_open
+menu_keys Escape Escape
 press alt+F4
 check "Alt+F4 still ends the program" until_true 30 ended
 

@@ -431,14 +431,17 @@ TEST_F(ProgramTest, MenuBarFromTheKeyboardWhileWindowedAndNotInFullScreen) {
       << "no address reached the desktop's opener";
   EXPECT_EQ(Opened(), std::vector<std::string>{VIDORRA_TEST_HOMEPAGE});
 
-  // The same key shows a menu while windowed, so the check below can see one.
-  const std::set<XWindow> before = ViewableTopWindows();
-  X.Press("F10");
-  EXPECT_TRUE(xdriver::WaitFor([&] { return ViewableTopWindows() != before; }, kWait))
-      << "F10 showed no menu while windowed";
-  Keys({"Escape", "Escape"});
-  EXPECT_TRUE(xdriver::WaitFor([&] { return ViewableTopWindows() == before; }, kWait))
-      << "Escape left a menu open";
+  // The same key shows a menu while windowed, so the check in full screen can see one.
+  auto showsMenu = [&](const char* when) {
+    const std::set<XWindow> before = ViewableTopWindows();
+    X.Press("F10");
+    EXPECT_TRUE(xdriver::WaitFor([&] { return ViewableTopWindows() != before; }, kWait))
+        << "F10 showed no menu " << when;
+    Keys({"Escape", "Escape"});
+    EXPECT_TRUE(xdriver::WaitFor([&] { return ViewableTopWindows() == before; }, kWait))
+        << "Escape left a menu open " << when;
+  };
+  showsMenu("while windowed");
 
   // In full screen the menu is detached: F10 shows nothing, and the keys after it still reach
   // the program (a menu would have taken Down and Return to run Open...).
@@ -455,6 +458,7 @@ TEST_F(ProgramTest, MenuBarFromTheKeyboardWhileWindowedAndNotInFullScreen) {
   X.Press("Escape");
   EXPECT_TRUE(xdriver::WaitFor([&] { return X.Decorated(top) && !FullScreen(drawing); }, kWait));
   EXPECT_EQ(Opened().size(), 1u) << "the homepage was opened once";
+  showsMenu("with the menu attached again");
 
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait)) << "the program did not end";
