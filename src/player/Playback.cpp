@@ -12,9 +12,6 @@
 #include "PlayerContract.h"
 #include "PlayerIdentity.h"
 
-String AppDir;
-HANDLE PlayerProcess = nullptr;
-
 namespace {
 const String ErrorTitle = u"Error";
 const String PlayerError = u"Player error, please reinstall this software.";
@@ -25,18 +22,6 @@ void ErrorBox(HWND owner, const String& text) {
   MessageBoxW(owner, PWideChar(text), PWideChar(ErrorTitle), MB_ICONERROR);
 }
 }  // namespace
-
-String ColorToKey(TColor color) {
-  static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-  const auto bits = static_cast<std::uint32_t>(color);
-  String key;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const std::uint32_t byte = (bits >> shift) & 0xFF;
-    key += Digits[byte >> 4];
-    key += Digits[byte & 0xF];
-  }
-  return key;
-}
 
 void TPlayForm::FormCreate(TObject* /*Sender*/) {
   PlayerProcess = nullptr;
@@ -66,7 +51,7 @@ void TPlayForm::StopPlayback() {
 }
 
 bool TPlayForm::CheckPlayer() {
-  const String player = PlayerExePath();
+  const String player = PlayerExePath(AppDir);
   bool result = FileExists(player);
   if (!VerifyPlayerFile(player)) result = false;
   if (!result) MessageDlg(PlayerError, mtError, mbOK, 0);
@@ -118,15 +103,15 @@ void TPlayForm::PlayFile(const String& Path) {
   SetCaption(Application->Title() + u" - " + Path);
   SetColor(clBlack);
 
-  String commandLine = PlayCommandLine(PlayerExePath(), reinterpret_cast<std::uintptr_t>(Handle()),
-                                       ColorToKey(Color()), Path);
+  String commandLine = PlayCommandLine(
+      PlayerExePath(AppDir), reinterpret_cast<std::uintptr_t>(Handle()), ColorToKey(Color()), Path);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION process{};
-  const bool fits = !commandLine.empty() && commandLine.size() <= MaxCommandLineLength;
-  if (!fits || !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE,
-                               DETACHED_PROCESS, nullptr, PWideChar(AppDir), &startup, &process)) {
+  if (!CommandLineFits(commandLine) ||
+      !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                      nullptr, PWideChar(AppDir), &startup, &process)) {
     ErrorBox(Handle(), CannotPlay);
     return;
   }

@@ -28,9 +28,7 @@ struct TForm::Frame {
   int Vertical() const { return e.Top + e.Bottom + e.MenuBar; }
 };
 
-TForm::TForm() : FNative(CreateNativeWindow(*this)) {
-  SetClientSize(320, 240);
-}
+TForm::TForm() : FNative(CreateNativeWindow(*this)) { SetClientSize(320, 240); }
 
 TForm::~TForm() = default;
 
@@ -69,16 +67,23 @@ void TForm::ApplyBounds(int left, int top, int width, int height) {
 
 void TForm::SetLeft(int left) { ApplyBounds(left, FTop, FWidth, FHeight); }
 void TForm::SetTop(int top) { ApplyBounds(FLeft, top, FWidth, FHeight); }
-void TForm::SetWidth(int width) { ApplyBounds(FLeft, FTop, width, FHeight); }
-void TForm::SetHeight(int height) { ApplyBounds(FLeft, FTop, FWidth, height); }
+void TForm::SetWidth(int width) {
+  FClientSizeSetLast = false;
+  ApplyBounds(FLeft, FTop, width, FHeight);
+}
+void TForm::SetHeight(int height) {
+  FClientSizeSetLast = false;
+  ApplyBounds(FLeft, FTop, FWidth, height);
+}
 void TForm::SetBounds(int left, int top, int width, int height) {
+  FClientSizeSetLast = false;
   ApplyBounds(left, top, width, height);
 }
 
 void TForm::SetClientSize(int width, int height) {
+  FClientSizeSetLast = true;
   const Frame f = CurrentFrame();
-  ApplyBounds(FLeft, FTop, std::max(width, 0) + f.Horizontal(),
-              std::max(height, 0) + f.Vertical());
+  ApplyBounds(FLeft, FTop, std::max(width, 0) + f.Horizontal(), std::max(height, 0) + f.Vertical());
 }
 
 void TForm::SetClientWidth(int width) { SetClientSize(width, FClientHeight); }
@@ -154,31 +159,41 @@ void TForm::NativeBoundsChanged(int left, int top, int width, int height, int cl
   ClientSizeMaybeChanged(oldW, oldH);
 }
 
+void TForm::NativeFrameChanged() {
+  const Frame f = CurrentFrame();
+  int width = FWidth, height = FHeight;
+  if (FClientSizeSetLast) {
+    width = FClientWidth + f.Horizontal();
+    height = FClientHeight + f.Vertical();
+  }
+  int left = FLeft, top = FTop;
+  if (FVisible && FPosition == poDesktopCenter) {
+    left = Screen->DesktopLeft() + (Screen->DesktopWidth() - width) / 2;
+    top = Screen->DesktopTop() + (Screen->DesktopHeight() - height) / 2;
+  }
+  ApplyBounds(left, top, width, height);
+}
+
 void TScreen::SetCursor(TCursor cursor) {
   FCursor = cursor;
   native::SetCursor(cursor);
 }
 
-int TScreen::DesktopLeft() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return l;
+namespace {
+struct DesktopArea {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+DesktopArea QueryDesktop() {
+  DesktopArea d;
+  native::Desktop(d.Left, d.Top, d.Width, d.Height);
+  return d;
 }
-int TScreen::DesktopTop() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return t;
-}
-int TScreen::DesktopWidth() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return w;
-}
-int TScreen::DesktopHeight() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return h;
-}
+}  // namespace
+
+int TScreen::DesktopLeft() const { return QueryDesktop().Left; }
+int TScreen::DesktopTop() const { return QueryDesktop().Top; }
+int TScreen::DesktopWidth() const { return QueryDesktop().Width; }
+int TScreen::DesktopHeight() const { return QueryDesktop().Height; }
 int TScreen::PixelsPerInch() const { return native::ScreenPixelsPerInch(); }
 
 void TApplication::Initialize() { native::Initialize(); }

@@ -4,11 +4,6 @@
 #include <string>
 
 #include "HeadlessState.h"
-#ifdef _WIN32
-#include "win32/Win32System.h"
-#else
-#include "posix/PosixProcess.h"
-#endif
 
 namespace headless::detail {
 
@@ -122,9 +117,4 @@ void Desktop(int& left, int& top, int& width, int& height) {
   height = c.DesktopHeight;
 }
 int ScreenPixelsPerInch() { return TheState().Config.Ppi; }
-#ifdef _WIN32
-String ExeName() { return Win32ExeName(); }
-#else
-String ExeName() { return PosixExeName(); }
-#endif
 }  // namespace native
