@@ -43,6 +43,7 @@ void Quit();
 void ProcessMessages();
 void SetCursor(TCursor cursor);
 void Desktop(int& left, int& top, int& width, int& height);
+void WorkArea(int& left, int& top, int& width, int& height);
 int ScreenPixelsPerInch();
 String ExeName();
 }  // namespace native

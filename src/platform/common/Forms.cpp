@@ -57,8 +57,8 @@ void TForm::ApplyBounds(int left, int top, int width, int height) {
   const int oldW = FClientWidth, oldH = FClientHeight;
   FLeft = left;
   FTop = top;
-  FWidth = std::max(width, f.Horizontal());
-  FHeight = std::max(height, f.Vertical());
+  FWidth = std::clamp(width, f.Horizontal(), MaxFormExtent);
+  FHeight = std::clamp(height, f.Vertical(), MaxFormExtent);
   FClientWidth = FWidth - f.Horizontal();
   FClientHeight = FHeight - f.Vertical();
   const int askedW = FClientWidth, askedH = FClientHeight;
@@ -77,8 +77,9 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 
 void TForm::SetClientSize(int width, int height) {
   const Frame f = CurrentFrame();
-  ApplyBounds(FLeft, FTop, std::max(width, 0) + f.Horizontal(),
-              std::max(height, 0) + f.Vertical());
+  // Held within the outer limit first, so no size a caller passes can overflow with the frame.
+  ApplyBounds(FLeft, FTop, std::clamp(width, 0, MaxFormExtent - f.Horizontal()) + f.Horizontal(),
+              std::clamp(height, 0, MaxFormExtent - f.Vertical()) + f.Vertical());
 }
 
 void TForm::SetClientWidth(int width) { SetClientSize(width, FClientHeight); }
@@ -179,6 +180,19 @@ int TScreen::DesktopHeight() const {
   native::Desktop(l, t, w, h);
   return h;
 }
+namespace {
+// One of the four values a native getter of a rectangle gives.
+int RectPart(void (*get)(int&, int&, int&, int&), int index) {
+  int part[4] = {};
+  get(part[0], part[1], part[2], part[3]);
+  return part[index];
+}
+}  // namespace
+
+int TScreen::WorkAreaLeft() const { return RectPart(native::WorkArea, 0); }
+int TScreen::WorkAreaTop() const { return RectPart(native::WorkArea, 1); }
+int TScreen::WorkAreaWidth() const { return RectPart(native::WorkArea, 2); }
+int TScreen::WorkAreaHeight() const { return RectPart(native::WorkArea, 3); }
 int TScreen::PixelsPerInch() const { return native::ScreenPixelsPerInch(); }
 
 void TApplication::Initialize() { native::Initialize(); }

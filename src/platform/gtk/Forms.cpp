@@ -507,6 +507,21 @@ void Desktop(int& left, int& top, int& width, int& height) {
   x11::ScreenSize(width, height);
 }
 
+// GDK reads the window manager's _NET_WORKAREA for the primary monitor.
+void WorkArea(int& left, int& top, int& width, int& height) {
+  gtkbackend::RequireInitialized("the screen");
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return Desktop(left, top, width, height);
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  left = area.x;
+  top = area.y;
+  width = area.width;
+  height = area.height;
+}
+
 int ScreenPixelsPerInch() {
   gtkbackend::RequireInitialized("the screen");
   const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
