@@ -56,12 +56,10 @@ void ProgramDir::LinkStandin() const {
   fs::create_symlink(VIDORRA_STANDIN, Player());
 }
 
-String ToString(const fs::path& path) { return Utf8ToString(Utf8(path)); }
+// As the Open dialog gives a name: its bytes, whether they are UTF-8 or not.
+String ToString(const fs::path& path) { return FileNameToString(path.native()); }
 
-fs::path ToPath(const String& text) {
-  const std::string utf8 = StringToUtf8(text);
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
+fs::path ToPath(const String& text) { return fs::path(StringToFileName(text)); }
 
 void WriteFixture(const fs::path& file, const std::vector<std::string>& lines) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);

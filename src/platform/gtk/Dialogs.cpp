@@ -77,7 +77,7 @@ bool TOpenDialog::Execute() {
     gtk_file_chooser_add_filter(chooser, filter);
   }
   if (!FileName().empty()) {
-    const std::string current = StringToUtf8(FileName());
+    const std::string current = StringToFileName(FileName());
     if (g_file_test(current.c_str(), G_FILE_TEST_EXISTS))
       gtk_file_chooser_set_filename(chooser, current.c_str());
   }
@@ -86,15 +86,9 @@ bool TOpenDialog::Execute() {
     if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
       const std::string path = WithDefaultExt(name, StringToUtf8(DefaultExt()));
       g_free(name);
-      GError* error = nullptr;
-      if (gchar* utf8 = g_filename_to_utf8(path.c_str(), -1, nullptr, nullptr, &error)) {
-        SetFileName(Utf8ToString(utf8));
-        g_free(utf8);
-        chosen = true;
-      } else {
-        std::fprintf(stderr, "vidorra: the chosen file name cannot be read: %s\n", error->message);
-        g_error_free(error);
-      }
+      // The name's own bytes, whatever their encoding: the file is found by exactly these.
+      SetFileName(FileNameToString(path));
+      chosen = true;
     }
   }
   gtk_widget_destroy(dialog);
