@@ -186,9 +186,11 @@ TEST(IdentifyOutputText, EchoesOfTheMediaPathAreNoKeyLines) {
        "Load subtitles in /m\nID_VIDEO_WIDTH=4000\n/\nID_FILENAME=/m\nID_VIDEO_WIDTH=4000\n/v.bik\n" +
            real,
        640, 480, 2},
-      // The player writes the name's bytes; 0xE9 is no UTF-8 and decodes to U+FFFD.
+#ifndef _WIN32
+      // A Linux name's bytes as the player writes them; 0xE9 is no UTF-8 and decodes to U+FFFD.
       {"a name that is no UTF-8", String(u"/m/caf") + char16_t(0xDCE9) + u"\nID_VIDEO_WIDTH=4000",
        "ID_FILENAME=/m/caf\xE9\nID_VIDEO_WIDTH=4000\n" + real, 640, 480, 1},
+#endif
       {"no echo at all", u"/m/v.bik", real, 640, 480, 0},
       // What a name cannot reach: the player's own lines, which hold no path.
       {"a plain name", u"/m/ID_VIDEO", "ID_FILENAME=/m/ID_VIDEO\nID_VIDEO_WIDTH=720\n", 720, 0, 0},
