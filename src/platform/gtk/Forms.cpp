@@ -429,7 +429,7 @@ namespace native {
 // The program's icon, named as the program: from the icon theme once installed, otherwise from
 // the images in icons/ beside the executable (a build tree, a staged install).
 void SetProgramIcon() {
-  const std::string exe = StringToUtf8(PosixExeName());
+  const std::string exe = StringToFileName(PosixExeName());
   const std::string name = exe.substr(exe.find_last_of('/') + 1);
   if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
     gtk_window_set_default_icon_name(name.c_str());
