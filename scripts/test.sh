@@ -75,6 +75,8 @@ build() {
 
 step "Linux build" build linux-ci
 step "Linux tests" run_ctest linux-ci
+# Installs system-wide (as root) and purges again: the .deb made from the build just tested.
+step "Debian package" tests/package/run.sh build/linux-ci
 step "Sanitizer build" build linux-sanitize
 # GTK and fontconfig keep caches for the process's life; leaks are not what this run looks for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1

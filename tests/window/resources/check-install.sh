@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and checks the layout: the program in a directory of
-# its own with the player link beside it, the launcher, the desktop entry, the icons and the
-# MIME entry. Then the launcher, moved behind a link of its own, still finds the program.
+# its own with the player link beside it, the launcher, the desktop entry, the icons, the
+# MIME entry, the manual page and the documentation. Then the launcher, moved behind a link of
+# its own, still finds the program.
 #   check-install.sh BUILD_DIR PLAYER SIZE...
 set -eu
 build=$1
@@ -29,6 +30,9 @@ fi
 check_file share/applications/vidorra.desktop
 check_file share/mime/packages/vidorra.xml
 check_file share/icons/hicolor/scalable/apps/vidorra.svg
+check_file share/man/man1/vidorra.1.gz
+check_file share/doc/vidorra/copyright
+check_file share/doc/vidorra/changelog.gz
 for size in "$@"; do
   icon="share/icons/hicolor/${size}x${size}/apps/vidorra.png"
   check_file "$icon"

@@ -108,10 +108,18 @@ class ProgramTest : public ::testing::Test {
     char pattern[] = "/tmp/vidorra-program-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir = pattern;
-    // A program directory as installed: the program and the player link beside it.
-    fs::copy_file(VIDORRA_TEST_PROGRAM, dir / "vidorra");
-    fs::create_symlink(VIDORRA_TEST_PLAYER, dir / "mplayer");
-    program = xdriver::Launch((dir / "vidorra").string(), {},
+    fs::path start = dir / "vidorra";
+    player = dir / "mplayer";
+    if (const char* launcher = std::getenv("VIDORRA_TEST_LAUNCHER")) {
+      // The installed program, started by its launcher PREFIX/bin/vidorra.
+      start = launcher;
+      player = start.parent_path().parent_path() / "lib/vidorra/mplayer";
+    } else {
+      // A program directory as installed: the program and the player link beside it.
+      fs::copy_file(VIDORRA_TEST_PROGRAM, start);
+      fs::create_symlink(VIDORRA_TEST_PLAYER, player);
+    }
+    program = xdriver::Launch(start.string(), {},
                               {{"GSETTINGS_BACKEND", "memory"}, {"NO_AT_BRIDGE", "1"}},
                               (dir / "output.log").string());
     top = X.FindWindowByPid(program.Pid(), kWait);
@@ -127,7 +135,7 @@ class ProgramTest : public ::testing::Test {
     }
     program.Terminate();
     program.Wait(5s);
-    for (const pid_t pid : PlayersFrom(dir / "mplayer")) kill(pid, SIGKILL);
+    for (const pid_t pid : PlayersFrom(player)) kill(pid, SIGKILL);
     fs::remove_all(dir);
   }
 
@@ -225,6 +233,8 @@ class ProgramTest : public ::testing::Test {
 
   xdriver::Driver X;
   fs::path dir;
+  // The player link of the program directory, as the program names it when it starts it.
+  fs::path player;
   xdriver::Process program;
   XWindow top = 0;
   // As the dialog gives them back: without ".." or links.
@@ -345,7 +355,7 @@ TEST_F(ProgramTest, PlaysResizesGoesFullScreenAndEndsWithThePlayer) {
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait)) << "the program did not end";
   EXPECT_TRUE(Gone(next->pid));
-  EXPECT_TRUE(PlayersFrom(dir / "mplayer").empty());
+  EXPECT_TRUE(PlayersFrom(player).empty());
 }
 
 TEST_F(ProgramTest, CloseButtonWhilePlayingEndsThePlayerToo) {
@@ -354,7 +364,7 @@ TEST_F(ProgramTest, CloseButtonWhilePlayingEndsThePlayerToo) {
   X.RequestClose(top);
   EXPECT_TRUE(Ended(kWait)) << "the program did not end";
   EXPECT_TRUE(Gone(run->pid));
-  EXPECT_TRUE(PlayersFrom(dir / "mplayer").empty());
+  EXPECT_TRUE(PlayersFrom(player).empty());
 }
 
 }  // namespace
