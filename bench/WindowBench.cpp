@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BarePlayer.h"
 #include "BenchSupport.h"
 #include "PlayForms.h"
 #include "PlayerContract.h"
@@ -101,19 +102,7 @@ int Open(const std::string& file, int runs) {
   ShowForm(x);
   const std::string player = StringToUtf8(PlayerExePath());
   // The play run's options, without the window: the bare player draws a window of its own.
-  std::vector<std::string> bare{player};
-  for (const char16_t* piece :
-       {PlayerVideoOutputOption, PlayerSyncOptions, PlayerSlaveOptions, PlayerPriorityOption}) {
-    const std::string text = StringToUtf8(piece);
-    std::size_t at = 0;
-    while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
-      const std::size_t end = text.find(' ', at);
-      bare.push_back(text.substr(at, end - at));
-      at = end;
-    }
-  }
-  bare.insert(bare.begin() + 3, {"-colorkey", "0x000000"});
-  bare.push_back(file);
+  const std::vector<std::string> bare = bench::BarePlayArgs(player, file);
 
   bench::Series open, identify, play, mpv, resident;
   for (int run = 0; run <= runs; ++run) {
@@ -123,8 +112,7 @@ int Open(const std::string& file, int runs) {
     Stop();
 
     const auto start = Clock::now();
-    bench::Wait(
-        bench::Spawn({player, "-ao", "null", "-vo", "null", "-frames", "0", "-identify", file}));
+    bench::Wait(bench::Spawn(bench::BareIdentifyArgs(player, file)));
     const double identifyMs = bench::Milliseconds(Clock::now() - start);
     const double playMs = FirstPictureOfOwnWindow(x, bare);
     const double mpvMs = FirstPictureOfOwnWindow(x, {"mpv", "--no-config", file});

@@ -13,16 +13,22 @@ build=${VIDORRA_BENCH_BUILD:-$top/build/bench}
 jobs=${VIDORRA_JOBS:-$(nproc)}
 media=$top/../shared/media
 
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDORRA_TESTS=OFF \
-  -DVIDORRA_BENCH=ON >/dev/null
-cmake --build "$build" --target probe_bench window_bench vidorra -j "$jobs" >/dev/null
-
+# A HOME and XDG folders of its own; the user's HOME is checked at the end.
+source "$top/tests/support/private-home.sh"
+private_home_enter
 work=$(mktemp -d)
 cleanup() {
   if [ -f "$work/x/display" ]; then "$top/tests/xharness/xsession.sh" stop "$work/x" >/dev/null; fi
   rm -rf "$work"
+  private_home_leave >&2 || exit 1
 }
 trap cleanup EXIT
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDORRA_TESTS=OFF \
+  -DVIDORRA_BENCH=ON >/dev/null
+cmake --build "$build" --target probe_bench window_bench dialog_bench dialog_return vidorra \
+  -j "$jobs" >/dev/null
+
 if [ -z "${DISPLAY:-}" ]; then
   "$top/tests/xharness/xsession.sh" start "$work/x" >/dev/null
   DISPLAY=$(cat "$work/x/display")
@@ -47,5 +53,10 @@ echo
 echo
 echo "tvrncove.bik"
 "$build/bench/window_bench" open "$media/tvrncove.bik" "$runs"
+echo
+echo "tvrncove.bik"
+# The path as the dialog gives it back: absolute, without links.
+"$build/bench/dialog_bench" "$build/src/window/vidorra" "$build/bench/dialog_return" \
+  "$(readlink -f "$build/bench/mplayer")" "$(readlink -f "$media/tvrncove.bik")" "$runs"
 echo
 "$build/bench/window_bench" cpu "$work/ten-seconds.avi" 10 3

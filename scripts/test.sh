@@ -43,10 +43,15 @@ step() {
   fi
 }
 
+# Every step runs with a HOME and XDG folders of its own; the user's HOME is checked at the end.
+source tests/support/private-home.sh
+private_home_enter || exit 1
+
 xdir=$(mktemp -d)
 cleanup() {
   tests/xharness/xsession.sh stop "$xdir" >/dev/null 2>&1 || true
   rm -rf "$xdir"
+  private_home_leave >/dev/null 2>&1 || true
 }
 trap cleanup EXIT
 
@@ -92,6 +97,9 @@ if [ -x tests/wine/run.sh ]; then
   count_ctest "$wine_log"
   rm -f "$wine_log"
 fi
+
+tests/xharness/xsession.sh stop "$xdir" >/dev/null 2>&1
+step "The user's HOME unchanged" private_home_leave
 
 echo
 if [ ${#failures[@]} -gt 0 ]; then

@@ -17,6 +17,12 @@ top=$(cd "$here/../.." && pwd)
 build=${VIDORRA_FUZZ_BUILD:-$top/build/fuzz}
 jobs=${VIDORRA_JOBS:-$(nproc)}
 
+# A HOME and XDG folders of its own; the user's HOME is checked at the end.
+source "$top/tests/support/private-home.sh"
+private_home_enter
+work=$(mktemp -d)
+trap 'rm -rf "$work"; private_home_leave || status=1; exit "${status:-1}"' EXIT
+
 cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -24,8 +30,6 @@ cmake -S "$top" -B "$build" -G Ninja \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 cmake --build "$build" --target probe_output_fuzz -j "$jobs"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus" "$build/findings"
 # Each recorded output twice: read in one piece (no boundaries), and cut at three points that
 # fall inside the key lines of most recordings.

@@ -1,5 +1,6 @@
 // ProbeFile with the stand-in player: what the player writes, how and when it ends.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "PlayFormFixture.h"
@@ -191,11 +192,30 @@ TEST_F(ProbeTest, NotAPlayerFixture) {
 
 // The one test that takes the whole time limit.
 TEST_F(ProbeTest, PlayerThatNeverEndsIsStoppedAfterTheTimeLimit) {
-  const Outcome outcome = Probe(Fixture("hang.bik", {"line ID_VIDEO_WIDTH=640", "hang"}));
+  const String path = Fixture("hang.bik", {"line ID_VIDEO_WIDTH=640", "hang"});
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome outcome = Probe(path);
+  const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  // Not given up early; the slack is the tick counter's resolution (a Windows tick is ~16 ms).
+  EXPECT_GE(waited.count(), static_cast<long long>(ProbeTimeLimit) - 20);
   EXPECT_FALSE(outcome.Result);
   EXPECT_EQ(outcome.Width, 0);
   EXPECT_EQ(outcome.Events, ProbeEventsWithError);
   ExpectMessage(UnknownFormat);
+}
+
+// A slow player that answers well inside the limit is read, not given up on.
+TEST_F(ProbeTest, PlayerThatAnswersLateButWithinTheTimeLimitIsRead) {
+  const DWORD late = ProbeTimeLimit * 8 / 10;
+  const Outcome outcome =
+      Probe(Fixture("slow.bik", {"sleep " + std::to_string(late), "line ID_VIDEO_WIDTH=640",
+                                 "line ID_VIDEO_HEIGHT=480"}));
+  EXPECT_TRUE(outcome.Result);
+  EXPECT_EQ(outcome.Width, 640);
+  EXPECT_EQ(outcome.Height, 480);
+  EXPECT_EQ(outcome.Events, ProbeEvents);
+  EXPECT_TRUE(headless::Messages().empty());
 }
 
 TEST_F(ProbeTest, PlayerThatCannotBeStarted) {

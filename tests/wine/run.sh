@@ -18,6 +18,8 @@ for tool in wine wineboot wineserver winepath i686-w64-mingw32-g++-posix xdotool
   command -v "$tool" >/dev/null || { echo "wine tests: $tool is not installed" >&2; exit 1; }
 done
 
+source "$top/tests/support/private-home.sh"
+private_home_enter || exit 1
 prefix=$(mktemp -d)
 own_session=""
 cleanup() {
@@ -29,7 +31,7 @@ cleanup() {
     rm -rf "$own_session"
   fi
 }
-trap cleanup EXIT
+trap 'rc=$?; cleanup; private_home_leave || rc=1; exit $rc' EXIT
 
 if [ $# -ge 1 ] && [ -f "$1/display" ]; then
   DISPLAY=$(cat "$1/display")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# An X session for the real-window tests: Xvfb with openbox on a free display.
+# An X session for the real-window tests: Xvfb with openbox on a display number Xvfb chose.
 #   xsession.sh start DIR   starts both; DIR/display then holds the DISPLAY value
 #   xsession.sh stop DIR    ends both and waits until they are gone
 set -euo pipefail
@@ -30,19 +30,6 @@ end_process() {
   echo "xsession: process $pid did not end" >&2
 }
 
-# A display is free when neither a lock nor a socket names it. A lock whose server is gone is
-# removed with its socket; a socket without a lock is left alone (a server may be starting).
-display_free() {
-  local n=$1 lock="/tmp/.X$1-lock" socket="/tmp/.X11-unix/X$1"
-  if [ -e "$lock" ]; then
-    local pid
-    pid=$(tr -cd '0-9' <"$lock" 2>/dev/null || true)
-    if [ -z "$pid" ] || alive "$pid"; then return 1; fi
-    rm -f "$lock" "$socket" 2>/dev/null || return 1
-  fi
-  [ ! -e "$lock" ] && [ ! -e "$socket" ]
-}
-
 wm_running() {
   xprop -display "$1" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
@@ -57,27 +44,27 @@ start() {
   rm -f "$dir/display" "$dir/xvfb.pid" "$dir/openbox.pid"
   command -v Xvfb >/dev/null || die "Xvfb is not installed"
   command -v openbox >/dev/null || die "openbox is not installed"
-  command -v xdpyinfo >/dev/null || die "xdpyinfo is not installed"
 
-  local n xvfb="" display=""
-  for n in $(seq 90 199); do
-    display_free "$n" || continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp -noreset </dev/null >"$dir/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do
-      alive "$xvfb" || break
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        display=":$n"
-        break
-      fi
-      sleep 0.1
-    done
-    [ -n "$display" ] && break
-    # Another server took the number meanwhile, or this one hangs: try the next.
-    end_process "$xvfb"
-    xvfb=""
+  # Xvfb picks the number itself and writes it to the descriptor once it listens on every
+  # transport of it. Guessing a free number and then asking whichever server answers there can
+  # reach someone else's server where the abstract socket namespace is shared.
+  local xvfb display=""
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+    3>"$dir/displayfd" </dev/null >"$dir/xvfb.log" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 100); do
+    alive "$xvfb" || break
+    if grep -qx '[0-9][0-9]*' "$dir/displayfd" 2>/dev/null; then
+      display=":$(cat "$dir/displayfd")"
+      break
+    fi
+    sleep 0.1
   done
-  [ -n "$display" ] || die "no X server could be started (see $dir/xvfb.log)"
+  rm -f "$dir/displayfd"
+  if [ -z "$display" ]; then
+    end_process "$xvfb"
+    die "no X server could be started (see $dir/xvfb.log)"
+  fi
   echo "$xvfb" >"$dir/xvfb.pid"
 
   DISPLAY=$display openbox --config-file "$here/openbox-rc.xml" --sm-disable \

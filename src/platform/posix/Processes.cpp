@@ -26,6 +26,7 @@
 
 #include "../CommandLine.h"
 #include "../WinApi.h"
+#include "PosixHooks.h"
 
 extern char** environ;
 
@@ -633,4 +634,11 @@ DWORD GetTickCount() {
   const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000U +
                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000U;
   return static_cast<DWORD>(milliseconds);
+}
+
+// For tests only: a handle the program forgets to close shows here and nowhere else.
+std::size_t PosixOpenHandleCount() {
+  Registry& registry = Objects();
+  const std::lock_guard<std::mutex> lock(registry.FLock);
+  return registry.FObjects.size();
 }
