@@ -270,19 +270,24 @@ TEST_F(RealWindowTest, VideosLargerThanTheScreenAreFittedIntoIt) {
       return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screen.width &&
              outer.y + outer.height <= screen.height;
     };
-    EXPECT_TRUE(xdriver::WaitFor(inside, Wait, Pump))
-        << xdriver::ToString(X.OuterGeometry(Toplevel));
-    EXPECT_TRUE(WaitForPicture()) << "no video in the client area";
+    // The video's shape within a pixel; the idle window's is another.
+    const auto shaped = [&] {
+      const Rect client = X.ClientGeometry(Xid(*Form));
+      return client.width > 100 && std::abs(client.width * static_cast<long long>(c.height) -
+                                            client.height * static_cast<long long>(c.width)) <=
+                                       std::max(c.width, c.height);
+    };
+    // Moved and resized by the window system in its own time: both must hold at once.
+    EXPECT_TRUE(xdriver::WaitFor([&] { return shaped() && inside(); }, Wait, Pump))
+        << xdriver::ToString(X.OuterGeometry(Toplevel)) << " client "
+        << xdriver::ToString(X.ClientGeometry(Xid(*Form)));
     // Settled: what the window manager gave stays.
     std::this_thread::sleep_for(1500ms);
     Pump();
-    EXPECT_TRUE(inside()) << xdriver::ToString(X.OuterGeometry(Toplevel));
-    const Rect client = X.ClientGeometry(Xid(*Form));
-    EXPECT_GT(client.width, 100);
-    EXPECT_LE(std::abs(client.width * static_cast<long long>(c.height) -
-                       client.height * static_cast<long long>(c.width)),
-              std::max(c.width, c.height))
-        << "the client " << xdriver::ToString(client) << " has not the video's shape";
+    ASSERT_TRUE(inside()) << xdriver::ToString(X.OuterGeometry(Toplevel));
+    EXPECT_TRUE(shaped()) << "the client " << xdriver::ToString(X.ClientGeometry(Xid(*Form)))
+                          << " has not the video's shape";
+    EXPECT_TRUE(WaitForPicture()) << "no video in the client area";
     // The picture reaches every edge: the bars' colours at each of them, no border.
     const xdriver::Image picture = Client();
     // (Not the top left: the test picture's time code is dark.)
