@@ -9,10 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+
+#include "TestSupport.h"
 
 extern char** environ;
 
@@ -87,60 +85,24 @@ double OwnCpuMs() {
   return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
-namespace {
-// With read(2): a process that ends while its file is read fails the read with ESRCH, on which a
-// stream buffer read through istreambuf_iterator throws instead of ending the text.
-std::string ReadProcFile(const std::string& path) {
-  std::string text;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[512];
-  for (ssize_t got; (got = read(fd, buffer, sizeof(buffer))) > 0;)
-    text.append(buffer, static_cast<std::size_t>(got));
-  close(fd);
-  return text;
-}
-}  // namespace
-
 double ProcessCpuMs(pid_t pid) {
-  const std::string text = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(text.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  // After the name: state (3) ... utime (14) and stime (15).
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  }
-  return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  const auto stat = testsupport::ReadProcessStat(pid);
+  if (!stat) return 0;
+  return static_cast<double>(stat->UserTicks + stat->SystemTicks) * 1000.0 /
+         static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 long OwnResidentKiB() { return ResidentKiB(getpid()); }
 
-long ResidentKiB(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
-  long size = 0, resident = 0;
-  in >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
+long ResidentKiB(pid_t pid) { return testsupport::ResidentKiB(pid).value_or(0); }
 
 std::vector<pid_t> RunningChildren() {
-  std::vector<pid_t> children;
-  const std::string self = std::to_string(getpid());
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const std::string text = ReadProcFile((entry.path() / "stat").string());
-    const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream fields(text.substr(close + 2));
-    std::string state, ppid;
-    fields >> state >> ppid;
-    if (ppid == self && state != "Z") children.push_back(std::stoi(name));
+  std::vector<pid_t> running;
+  for (const testsupport::ProcessStat& child :
+       testsupport::ChildProcesses().value_or(std::vector<testsupport::ProcessStat>{})) {
+    if (child.State != 'Z') running.push_back(static_cast<pid_t>(child.Pid));
   }
-  return children;
+  return running;
 }
 
 }  // namespace bench

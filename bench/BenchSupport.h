@@ -40,7 +40,8 @@ int Wait(pid_t pid);
 // Ends it and waits.
 void End(pid_t pid);
 
-// CPU time (user + system) in milliseconds: of this process, and of another from /proc.
+// CPU time (user + system) in milliseconds: of this process, and of another (from /proc, through
+// the tests' support).
 double OwnCpuMs();
 double ProcessCpuMs(pid_t pid);
 long OwnResidentKiB();

@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   Application->Initialize();
   Application->SetTitle(u"Vidorra");
   Application->CreateForm(PlayForm);
-  const std::string player = StringToUtf8(PlayerExePath());
+  const std::string player = StringToUtf8(PlayerExePath(AppDir));
 
   bench::Series probe, bare;
   int width = 0, height = 0;

@@ -17,7 +17,7 @@
 #include "BenchSupport.h"
 #include "PlayForms.h"
 #include "PlayerContract.h"
-#include "XScreen.h"
+#include "XDriver.h"
 // clang-format off
 // After the layer's headers: GLib defines TRUE and FALSE as macros.
 #include <glib.h>
@@ -31,10 +31,16 @@ constexpr auto Patience = std::chrono::seconds(20);
 
 unsigned long Xid(HWND handle) { return reinterpret_cast<unsigned long>(handle); }
 
-// 0xRRGGBB of a colour of the layer (red in the low byte).
-unsigned Rgb(TColor c) {
-  const auto v = static_cast<unsigned>(c);
-  return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+// A colour of the layer (red in the low byte) as the driver reads pixels.
+xdriver::Rgb RgbOf(TColor c) {
+  const auto v = static_cast<int>(c);
+  return xdriver::Rgb{v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF};
+}
+
+// The program's managed window once it is viewable, or 0.
+xdriver::XWindow ViewableWindowOf(xdriver::Driver& x, pid_t pid) {
+  const xdriver::XWindow window = x.FindWindowByPid(pid, Clock::duration::zero());
+  return window != 0 && x.Viewable(window) ? window : 0;
 }
 
 // Pumps the window's messages until the condition holds; false after Patience.
@@ -48,15 +54,15 @@ bool PumpUntil(const std::function<bool()>& condition) {
 }
 
 // A program's start to the first picture in a window of its own.
-double FirstPictureOfOwnWindow(const bench::XScreen& x, const std::vector<std::string>& args) {
+double FirstPictureOfOwnWindow(xdriver::Driver& x, const std::vector<std::string>& args) {
   const auto start = Clock::now();
   const pid_t pid = bench::Spawn(args);
   double ms = -1;
   unsigned long window = 0;
   const auto end = start + Patience;
   while (Clock::now() < end) {
-    if (window == 0) window = x.WindowOf(pid);
-    if (window != 0 && x.ShowsPicture(window, 0)) {
+    if (window == 0) window = ViewableWindowOf(x, pid);
+    if (window != 0 && x.ShowsPicture(window, xdriver::Rgb{})) {
       ms = bench::Milliseconds(Clock::now() - start);
       break;
     }
@@ -71,7 +77,7 @@ void Fail(const std::string& what) {
 }
 
 // The program's window, shown and mapped.
-void ShowForm(const bench::XScreen& x) {
+void ShowForm(xdriver::Driver& x) {
   Application->Initialize();
   Application->SetTitle(u"Vidorra");
   Application->CreateForm(PlayForm);
@@ -82,8 +88,8 @@ void ShowForm(const bench::XScreen& x) {
 }
 
 // PlayFile to the first picture in the window; false when none came.
-bool PlayToFirstPicture(const bench::XScreen& x, const std::string& file, double& ms) {
-  const unsigned idle = Rgb(PlayForm->FSavedColor);
+bool PlayToFirstPicture(xdriver::Driver& x, const std::string& file, double& ms) {
+  const xdriver::Rgb idle = RgbOf(PlayForm->FSavedColor);
   const auto start = Clock::now();
   PlayForm->PlayFile(Utf8ToString(file));
   const bool shown = PumpUntil([&] { return x.ShowsPicture(Xid(PlayForm->Handle()), idle); });
@@ -97,10 +103,9 @@ void Stop() {
 }
 
 int Open(const std::string& file, int runs) {
-  const bench::XScreen x;
-  if (!x.Ok()) Fail("no X display");
+  xdriver::Driver x;
   ShowForm(x);
-  const std::string player = StringToUtf8(PlayerExePath());
+  const std::string player = StringToUtf8(PlayerExePath(AppDir));
   // The play run's options, without the window: the bare player draws a window of its own.
   const std::vector<std::string> bare = bench::BarePlayArgs(player, file);
 
@@ -139,8 +144,7 @@ int Open(const std::string& file, int runs) {
 }
 
 int Cpu(const std::string& file, int seconds, int runs) {
-  const bench::XScreen x;
-  if (!x.Ok()) Fail("no X display");
+  xdriver::Driver x;
   ShowForm(x);
   bench::Series own, player;
   for (int run = 0; run < runs; ++run) {
@@ -171,8 +175,7 @@ int Cpu(const std::string& file, int seconds, int runs) {
 }
 
 int Startup(const std::string& program, int runs) {
-  const bench::XScreen x;
-  if (!x.Ok()) Fail("no X display");
+  xdriver::Driver x;
   bench::Series mapped, resident;
   for (int run = 0; run <= runs; ++run) {
     const auto start = Clock::now();
@@ -180,7 +183,7 @@ int Startup(const std::string& program, int runs) {
     double ms = -1;
     const auto end = start + Patience;
     while (Clock::now() < end) {
-      if (x.WindowOf(pid) != 0) {
+      if (ViewableWindowOf(x, pid) != 0) {
         ms = bench::Milliseconds(Clock::now() - start);
         break;
       }

@@ -89,6 +89,9 @@ class TForm : public TObject {
   // The window system moved or resized the window (user or window manager).
   void NativeBoundsChanged(int left, int top, int width, int height, int clientWidth,
                            int clientHeight);
+  // The window system told its frame only now: the size set last (client or outer) stays, and
+  // a form shown centred on the desktop is centred again.
+  void NativeFrameChanged();
   // The window system asks to close the window (its close button).
   void NativeCloseRequest() { Close(); }
   NativeWindow& Native() const { return *FNative; }
@@ -111,6 +114,8 @@ class TForm : public TObject {
   int FPixelsPerInch = 96;
   bool FVisible = false;
   bool FDestroyed = false;
+  // Whether the size was set last as a client size rather than as outer bounds.
+  bool FClientSizeSetLast = true;
 };
 
 enum TCursor { crDefault = 0, crHourGlass = -11 };

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "Dialogs.h"
 #include "Forms.h"
 
 // Sizes the window system adds around the client area.
@@ -30,6 +31,14 @@ class NativeWindow {
   virtual void Show() = 0;
 };
 
+// How MessageDlg shows each type, the same on every backend: its title and its icon.
+enum class TMessageIcon { None, Error, Question, Warning, Information };
+struct TMessageLook {
+  String Title;
+  TMessageIcon Icon = TMessageIcon::None;
+};
+TMessageLook MessageLook(TMsgDlgType type);
+
 // Defined by the backend that is linked.
 std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form);
 
@@ -45,5 +54,6 @@ void SetCursor(TCursor cursor);
 void Desktop(int& left, int& top, int& width, int& height);
 void WorkArea(int& left, int& top, int& width, int& height);
 int ScreenPixelsPerInch();
+// Defined once per operating system (posix/, win32/), not by each backend.
 String ExeName();
 }  // namespace native

@@ -16,8 +16,11 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// clang-format off
+// shellapi.h needs windows.h first.
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 
 // The window services the program calls go to the backend that is linked, as on the other
 // platforms: the Win32 backend passes them on to user32 and shell32 (win32/WinApi.cpp), the
@@ -26,11 +29,6 @@
 #define SetActiveWindow VidorraSetActiveWindow
 #define MessageBoxW VidorraMessageBoxW
 #define ShellExecuteW VidorraShellExecuteW
-BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-HWND SetActiveWindow(HWND window);
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
-                        LPCWSTR directory, int showCommand);
 
 #else
 
@@ -138,7 +136,10 @@ struct PROCESS_INFORMATION {
   DWORD dwThreadId;
 };
 
-// Processes and pipes (src/platform/posix).
+// Processes and pipes (src/platform/posix). C names, as the Win32 API has: a test can put a
+// function of its own in front of one by the name alone (the linker's --wrap), whatever the
+// types are.
+extern "C" {
 BOOL CreatePipe(HANDLE* readPipe, HANDLE* writePipe, SECURITY_ATTRIBUTES* attributes, DWORD size);
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                     SECURITY_ATTRIBUTES* processAttributes, SECURITY_ATTRIBUTES* threadAttributes,
@@ -160,15 +161,16 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytes
                void* overlapped);
 DWORD GetLastError();
 DWORD GetTickCount();
+}
 
-// Windows (the backend's window system).
+#endif
+
+// The window services, from the backend's window system on every platform.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 HWND SetActiveWindow(HWND window);
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, int showCommand);
-
-#endif
 
 // A String as the wide strings these services take, and back.
 inline const WCHAR* PWideChar(const String& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }

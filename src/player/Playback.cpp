@@ -3,7 +3,6 @@
 #include "Playback.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -13,9 +12,6 @@
 #include "../window/PlayForms.h"
 #include "PlayerContract.h"
 #include "PlayerIdentity.h"
-
-String AppDir;
-HANDLE PlayerProcess = nullptr;
 
 namespace {
 const String ErrorTitle = u"Error";
@@ -27,85 +23,6 @@ void ErrorBox(HWND owner, const String& text) {
   MessageBoxW(owner, PWideChar(text), PWideChar(ErrorTitle), MB_ICONERROR);
 }
 }  // namespace
-
-String ColorToKey(TColor color) {
-  static constexpr char16_t Digits[] = u"0123456789ABCDEF";
-  const auto bits = static_cast<std::uint32_t>(color);
-  String key;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const std::uint32_t byte = (bits >> shift) & 0xFF;
-    key += Digits[byte >> 4];
-    key += Digits[byte & 0xF];
-  }
-  return key;
-}
-
-namespace {
-// As the aspect rule rounds: to nearest, halves to even, in long double; held within [1, limit].
-int RoundedSide(long double value, int limit) {
-  const long double rounded = std::nearbyint(value);
-  if (!(rounded >= 1)) return 1;
-  return rounded >= limit ? limit : static_cast<int>(rounded);
-}
-
-// The room for the client on one side of the work area; a window never gets less than 1.
-int Room(int area, int frame) {
-  const long long room = static_cast<long long>(area) - frame;
-  return static_cast<int>(std::clamp<long long>(room, 1, MaxFormExtent));
-}
-}  // namespace
-
-bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int currentHeight,
-                        int frameWidth, int frameHeight, int areaWidth, int areaHeight,
-                        int& clientWidth, int& clientHeight) {
-  clientWidth = videoWidth > 0 ? videoWidth : currentWidth;
-  clientHeight = videoHeight > 0 ? videoHeight : currentHeight;
-  const int roomWidth = Room(areaWidth, frameWidth), roomHeight = Room(areaHeight, frameHeight);
-  const bool wide = videoWidth > 0 && clientWidth > roomWidth;
-  const bool tall = videoHeight > 0 && clientHeight > roomHeight;
-  if (!wide && !tall) return false;
-  if (videoWidth <= 0 || videoHeight <= 0) {
-    // No shape to keep: only the side the video sets is held within the room.
-    if (wide) clientWidth = roomWidth;
-    if (tall) clientHeight = roomHeight;
-    return true;
-  }
-  // Both ways as the aspect rule computes them, so both round alike.
-  const long double ratio = static_cast<long double>(videoWidth) / videoHeight;
-  const long double inverse = static_cast<long double>(videoHeight) / videoWidth;
-  const bool byWidth = static_cast<long long>(videoWidth) * roomHeight >
-                       static_cast<long long>(videoHeight) * roomWidth;
-  // The first size found that the aspect rule keeps, a step or two below the largest; the
-  // largest itself when the shape is too extreme for any.
-  constexpr int Tries = 4;
-  int firstWidth = 0, firstHeight = 0;
-  for (int step = 0; step < Tries; ++step) {
-    int width = 0, height = 0;
-    if (byWidth) {
-      width = std::max(roomWidth - step, 1);
-      height = RoundedSide(width * inverse, roomHeight);
-    } else {
-      height = std::max(roomHeight - step, 1);
-      width = RoundedSide(height * ratio, roomWidth);
-    }
-    if (step == 0) {
-      firstWidth = width;
-      firstHeight = height;
-    }
-    // What the aspect rule would leave of it: it rounds the short side from the other.
-    const bool narrow = ratio > static_cast<long double>(width) / height;
-    const bool kept = narrow ? RoundedSide(height * ratio, MaxFormExtent) == width
-                             : RoundedSide(width * inverse, MaxFormExtent) == height;
-    if (kept) {
-      clientWidth = width;
-      clientHeight = height;
-      return true;
-    }
-  }
-  clientWidth = firstWidth;
-  clientHeight = firstHeight;
-  return true;
-}
 
 void TPlayForm::FormCreate(TObject* /*Sender*/) {
   PlayerProcess = nullptr;
@@ -135,7 +52,7 @@ void TPlayForm::StopPlayback() {
 }
 
 bool TPlayForm::CheckPlayer() {
-  const String player = PlayerExePath();
+  const String player = PlayerExePath(AppDir);
   bool result = FileExists(player);
   if (!VerifyPlayerFile(player)) result = false;
   if (!result) MessageDlg(PlayerError, mtError, mbOK, 0);
@@ -200,15 +117,15 @@ void TPlayForm::PlayFile(const String& Path) {
   SetCaption(Application->Title() + u" - " + Path);
   SetColor(clBlack);
 
-  String commandLine = PlayCommandLine(PlayerExePath(), reinterpret_cast<std::uintptr_t>(Handle()),
-                                       ColorToKey(Color()), Path);
+  String commandLine = PlayCommandLine(
+      PlayerExePath(AppDir), reinterpret_cast<std::uintptr_t>(Handle()), ColorToKey(Color()), Path);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION process{};
-  const bool fits = !commandLine.empty() && commandLine.size() <= MaxCommandLineLength;
-  if (!fits || !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE,
-                               DETACHED_PROCESS, nullptr, PWideChar(AppDir), &startup, &process)) {
+  if (!CommandLineFits(commandLine) ||
+      !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE, DETACHED_PROCESS,
+                      nullptr, PWideChar(AppDir), &startup, &process)) {
     ErrorBox(Handle(), CannotPlay);
     return;
   }

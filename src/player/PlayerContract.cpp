@@ -1,7 +1,7 @@
 #include "PlayerContract.h"
 
 #include "../platform/CommandLine.h"
-#include "../window/PlayForms.h"
+#include "../platform/WinApi.h"
 
 namespace {
 // The first argument is read up to its closing quote, without escapes: a path holding a quote
@@ -12,7 +12,11 @@ String QuotedProgram(const String& playerPath) {
 }
 }  // namespace
 
-String PlayerExePath() { return AppDir + PlayerExeName; }
+String PlayerExePath(const String& appDir) { return appDir + PlayerExeName; }
+
+bool CommandLineFits(const String& commandLine) {
+  return !commandLine.empty() && commandLine.size() <= MaxCommandLineLength;
+}
 
 String IdentifyCommandLine(const String& playerPath, const String& mediaPath) {
   const String program = QuotedProgram(playerPath);

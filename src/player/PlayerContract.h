@@ -21,8 +21,12 @@ constexpr const char16_t* PlayerColorKeyOption = u" -colorkey 0x";
 constexpr const char16_t* PlayerSyncOptions = u" -framedrop -autosync 100 -vf screenshot";
 constexpr const char16_t* PlayerSlaveOptions = u" -slave -quiet -identify";
 
-// AppDir followed by PlayerExeName.
-String PlayerExePath();
+// The program's directory (with its trailing separator) followed by PlayerExeName.
+String PlayerExePath(const String& appDir);
+
+// Whether a process can be started with the line: not empty (a refused path gives an empty one)
+// and within the longest line CreateProcessW takes.
+bool CommandLineFits(const String& commandLine);
 
 // The identify run's command line. The media path is outside input: it is quoted so that it
 // reaches the player as exactly one argument. Empty when playerPath holds a double quote, which

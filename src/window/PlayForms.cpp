@@ -4,6 +4,8 @@
 #include "Homepage.h"
 
 TPlayForm* PlayForm = nullptr;
+String AppDir;
+HANDLE PlayerProcess = nullptr;
 
 namespace {
 TMenuItem* AddItem(TMenuItem* parent, const String& caption, TShortCut shortCut = 0) {

@@ -84,6 +84,3 @@ extern TPlayForm* PlayForm;
 // Program-wide: the program's directory with its trailing separator, and the running player.
 extern String AppDir;
 extern HANDLE PlayerProcess;
-
-// The program's entry: set up the application, create the window, run the loop.
-int VidorraMain();

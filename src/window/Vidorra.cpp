@@ -1,4 +1,5 @@
 // The program's entry, called by the operating system's entry in the platform layer.
+#include "../platform/ProgramEntry.h"
 #include "PlayForms.h"
 
 int VidorraMain() {

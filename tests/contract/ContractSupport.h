@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <ostream>
-#include <thread>
 
 #include "Forms.h"
+#include "TestSupport.h"
 
 namespace contract {
 
@@ -18,15 +19,9 @@ inline void Settle() {
 }
 
 // Handles messages until done() holds or the limit has passed; false when it never held.
-template <class Done>
-bool WaitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(3)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    Application->ProcessMessages();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(3)) {
+  return testsupport::WaitUntil(done, limit, [] { Application->ProcessMessages(); });
 }
 
 // A form's geometry at one moment: outer bounds and client size.

@@ -56,50 +56,8 @@ void ProgramDir::LinkStandin() const {
   fs::create_symlink(VIDORRA_STANDIN, Player());
 }
 
-// As the Open dialog gives a name: its bytes, whether they are UTF-8 or not.
-String ToString(const fs::path& path) { return FileNameToString(path.native()); }
-
-fs::path ToPath(const String& text) { return fs::path(StringToFileName(text)); }
-
-void WriteFixture(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << standin::FixtureMagic << "\n";
-  for (const std::string& line : lines) out << line << "\n";
-  if (!out) throw std::runtime_error("cannot write fixture " + Utf8(file));
-}
-
 void WritePlayableFixture(const fs::path& file) {
   WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
-}
-
-std::optional<Record> ReadRecord(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  Record record;
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t blank = line.find(' ');
-    const std::string word = line.substr(0, blank);
-    const std::string rest = blank == std::string::npos ? "" : line.substr(blank + 1);
-    if (word == "pid") record.Pid = std::atol(rest.c_str());
-    if (word == "cwd") record.Cwd = standin::Unescape(rest);
-    if (word == "arg") record.Args.push_back(standin::Unescape(rest));
-  }
-  return record;
-}
-
-std::optional<Record> WaitForRecord(const fs::path& file, Clock::duration timeout) {
-  std::optional<Record> record;
-  WaitFor([&] { return (record = ReadRecord(file)).has_value(); }, timeout);
-  return record;
-}
-
-bool WaitFor(const std::function<bool()>& condition, Clock::duration timeout) {
-  const Clock::time_point end = Clock::now() + timeout;
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
 }
 
 std::vector<std::string> IdentifyArgs(const std::string& mediaPath) {
@@ -159,25 +117,6 @@ bool ProcessGone(pid_t pid) {
   return !stat || (stat->State == 'Z' && stat->Parent != getpid());
 }
 
-bool ProcessEnded(pid_t pid) {
-  const std::optional<testsupport::ProcessStat> stat = testsupport::ReadProcessStat(pid);
-  return !stat || stat->State == 'Z';
-}
-
-MainForm::MainForm() {
-  static const bool initialized = [] {
-    Application->Initialize();
-    Application->SetTitle(u"Vidorra");
-    return true;
-  }();
-  (void)initialized;
-  Application->CreateForm(PlayForm);
-  FForm = PlayForm;
-}
-
-MainForm::~MainForm() {
-  Application->DestroyForms();
-  PlayForm = nullptr;
-}
+bool ProcessEnded(pid_t pid) { return !testsupport::ProcessRuns(pid).value_or(false); }
 
 }  // namespace hardening

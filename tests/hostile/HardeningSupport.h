@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "PlayForms.h"
+#include "ProgramSupport.h"
+#include "StandinRecord.h"
 #include "TestSupport.h"
 
 namespace hardening {
@@ -43,28 +45,30 @@ class ProgramDir {
 };
 
 // The path as the program's strings hold it, and back.
-String ToString(const fs::path& path);
-fs::path ToPath(const String& text);
+using testsupport::ToPath;
+using testsupport::ToString;
 
 // A media file the stand-in's identify run follows (see StandinProtocol.h).
-void WriteFixture(const fs::path& file, const std::vector<std::string>& lines);
+using testsupport::WriteFixture;
 // One of 640 x 480 that plays until it is ended.
 void WritePlayableFixture(const fs::path& file);
 
 // One run as the stand-in recorded it.
-struct Record {
-  long Pid = 0;
-  std::string Cwd;
-  std::vector<std::string> Args;
-};
-std::optional<Record> ReadRecord(const fs::path& file);
+using Record = standin::Record;
+using standin::ReadRecord;
 // The record, once it exists, or nothing after the timeout.
-std::optional<Record> WaitForRecord(const fs::path& file,
-                                    Clock::duration timeout = std::chrono::seconds(10));
+inline std::optional<Record> WaitForRecord(const fs::path& file,
+                                           Clock::duration timeout = std::chrono::seconds(10)) {
+  return testsupport::WaitForRecord(file,
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
+}
 
 // Checks the condition until it holds or the timeout runs out.
-bool WaitFor(const std::function<bool()>& condition,
-             Clock::duration timeout = std::chrono::seconds(10));
+inline bool WaitFor(const std::function<bool()>& condition,
+                    Clock::duration timeout = std::chrono::seconds(10)) {
+  return testsupport::WaitUntil(condition,
+                                std::chrono::duration_cast<std::chrono::milliseconds>(timeout));
+}
 
 // The arguments the contract gives each run, for this path and window.
 std::vector<std::string> IdentifyArgs(const std::string& mediaPath);
@@ -83,17 +87,6 @@ bool ProcessEnded(pid_t pid);  // gone, or ended and waiting to be reaped
 
 // The main form on the backend the test is linked with, created as the program creates it, and
 // destroyed with its OnDestroy when the object goes.
-class MainForm {
- public:
-  MainForm();
-  ~MainForm();
-  MainForm(const MainForm&) = delete;
-  MainForm& operator=(const MainForm&) = delete;
-  TPlayForm& operator*() const { return *FForm; }
-  TPlayForm* operator->() const { return FForm; }
-
- private:
-  TPlayForm* FForm = nullptr;
-};
+using testsupport::MainForm;
 
 }  // namespace hardening

@@ -7,11 +7,11 @@ namespace {
 bool HoldUntilEnded = false;
 }  // namespace
 
-// The build links this binary with --wrap for GetExitCodeProcess(void*, unsigned int*).
-extern "C" BOOL __real__Z18GetExitCodeProcessPvPj(HANDLE process, DWORD* code);
-extern "C" BOOL __wrap__Z18GetExitCodeProcessPvPj(HANDLE process, DWORD* code) {
+// The build links this binary with --wrap=GetExitCodeProcess, a C name.
+extern "C" BOOL __real_GetExitCodeProcess(HANDLE process, DWORD* code);
+extern "C" BOOL __wrap_GetExitCodeProcess(HANDLE process, DWORD* code) {
   if (HoldUntilEnded) WaitForSingleObject(process, INFINITE);
-  return __real__Z18GetExitCodeProcessPvPj(process, code);
+  return __real_GetExitCodeProcess(process, code);
 }
 
 namespace {

@@ -26,7 +26,7 @@ TEST_F(IdentityTest, TheIdentityIsFourSpreadPositionsOfTheBlock) {
     EXPECT_LT(e.Position, PlayerIdentitySize);
   }
   // The stand-in placed as the player is the build this test program accepts.
-  EXPECT_TRUE(Form->VerifyPlayerFile(PlayerExePath()));
+  EXPECT_TRUE(Form->VerifyPlayerFile(PlayerExePath(AppDir)));
 }
 
 TEST_F(IdentityTest, VerifyPlayerFile) {

@@ -20,8 +20,8 @@ class PlayFormTest : public ::testing::Test {
     headless::Reset();
     Application->SetTitle(u"Vidorra");
     FChildrenBefore = logic::ChildProcessCount();
-    Application->CreateForm(PlayForm);
-    Form = PlayForm;
+    FMainForm.emplace();
+    Form = FMainForm->get();
     CreatedAppDir = AppDir;
     logic::PlaceTestPlayer(Program.Path());
     // Each test its own program directory, so the stand-in's records of parallel tests never
@@ -31,8 +31,7 @@ class PlayFormTest : public ::testing::Test {
 
   void TearDown() override {
     // Destroying the form stops whatever plays.
-    Application->DestroyForms();
-    PlayForm = nullptr;
+    FMainForm.reset();
     if (FChildrenBefore) {
       EXPECT_EQ(logic::ChildProcessCount(), FChildrenBefore) << "a player process was left";
     }
@@ -76,6 +75,7 @@ class PlayFormTest : public ::testing::Test {
   logic::TempDir Media{"media"};
 
  private:
+  std::optional<testsupport::MainForm> FMainForm;
   std::optional<int> FChildrenBefore;
   std::size_t FEventMark = 0;
 };

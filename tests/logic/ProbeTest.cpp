@@ -266,7 +266,7 @@ TEST_F(ProbeTest, LongCommandLinesAreNotCutShort) {
   const fs::path file = Deepen(Media.Path(), 240) / (std::string(10, 'v') + ".bik");
   logic::WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
   const String path = logic::ToString(file);
-  ASSERT_GT(IdentifyCommandLine(PlayerExePath(), path).size(), 512u);
+  ASSERT_GT(IdentifyCommandLine(PlayerExePath(AppDir), path).size(), 512u);
 
   const Outcome outcome = Probe(path);
   EXPECT_TRUE(outcome.Result);

@@ -9,10 +9,14 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+
+#include "StandinProtocol.h"
 
 #ifdef __linux__
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #endif
 
@@ -45,6 +49,60 @@ TempDir::~TempDir() {
   fs::remove_all(FPath, error);
 }
 
+void WriteBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+void WriteFixture(const fs::path& file, const std::vector<std::string>& lines) {
+  std::string text = std::string(standin::FixtureMagic) + "\n";
+  for (const std::string& line : lines) text += line + "\n";
+  WriteBytes(file, text);
+}
+
+bool ReadableAnyway(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char byte = 0;
+  return static_cast<bool>(in.read(&byte, 1));
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+               const std::function<void()>& pump) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (pump) pump();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+std::optional<standin::Record> WaitForRecord(const fs::path& file,
+                                             std::chrono::milliseconds limit) {
+  std::optional<standin::Record> record;
+  WaitUntil([&] { return (record = standin::ReadRecord(file)).has_value(); }, limit);
+  return record;
+}
+
+std::optional<bool> ProcessRuns(long pid) {
+  if (!kProcessesListed) return std::nullopt;
+  const auto stat = ReadProcessStat(pid);
+  return stat && stat->State != 'Z';
+}
+
+std::optional<int> ChildProcessCount() {
+  const auto children = ChildProcesses();
+  if (!children) return std::nullopt;
+  return static_cast<int>(children->size());
+}
+
+std::optional<int> OpenDescriptorCount() {
+  const auto descriptors = OpenDescriptors();
+  if (!descriptors) return std::nullopt;
+  return static_cast<int>(descriptors->size());
+}
+
 #ifdef __linux__
 
 std::optional<ProcessStat> ReadProcessStat(long pid) {
@@ -64,6 +122,11 @@ std::optional<ProcessStat> ReadProcessStat(long pid) {
   ProcessStat stat;
   stat.Pid = pid;
   if (!(rest >> stat.State >> stat.Parent)) return std::nullopt;
+  // Then pgrp (5) to cmajflt (13), utime (14) and stime (15).
+  std::string skipped;
+  for (int field = 5; field <= 13 && rest >> skipped; ++field) {
+  }
+  rest >> stat.UserTicks >> stat.SystemTicks;
   return stat;
 }
 
@@ -101,8 +164,10 @@ std::optional<std::vector<std::string>> OpenDescriptors() {
   return fds;
 }
 
-std::optional<long> ResidentKiB() {
-  std::ifstream in("/proc/self/statm");
+std::optional<long> ResidentKiB() { return ResidentKiB(static_cast<long>(getpid())); }
+
+std::optional<long> ResidentKiB(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/statm");
   long size = 0, resident = 0;
   if (!(in >> size >> resident)) return std::nullopt;
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
@@ -114,6 +179,46 @@ std::optional<ProcessStat> ReadProcessStat(long) { return std::nullopt; }
 std::optional<std::vector<ProcessStat>> ChildProcesses() { return std::nullopt; }
 std::optional<std::vector<std::string>> OpenDescriptors() { return std::nullopt; }
 std::optional<long> ResidentKiB() { return std::nullopt; }
+std::optional<long> ResidentKiB(long) { return std::nullopt; }
+
+#endif
+
+#ifdef __linux__
+
+DescriptorsExhausted::DescriptorsExhausted() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  FSoftLimit = limit.rlim_cur;
+  int highest = 2;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+    highest = std::max(highest, std::atoi(entry.path().filename().c_str()));
+  }
+  rlimit lowered = limit;
+  lowered.rlim_cur = static_cast<rlim_t>(highest) + 1;
+  if (setrlimit(RLIMIT_NOFILE, &lowered) != 0) return;
+  for (;;) {
+    const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) break;
+    FFillers.push_back(fd);
+  }
+  FActive = true;
+}
+
+DescriptorsExhausted::~DescriptorsExhausted() {
+  for (const int fd : FFillers) close(fd);
+  if (FActive) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(FSoftLimit);
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+#else
+
+DescriptorsExhausted::DescriptorsExhausted() = default;
+DescriptorsExhausted::~DescriptorsExhausted() = default;
 
 #endif
 

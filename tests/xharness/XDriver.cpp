@@ -22,6 +22,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "TestSupport.h"
+
 extern char** environ;
 
 namespace xdriver {
@@ -240,13 +242,8 @@ Process Launch(const std::string& path, const std::vector<std::string>& args,
 
 bool WaitFor(const std::function<bool()>& condition, Clock::duration timeout,
              const std::function<void()>& pump) {
-  const auto end = Clock::now() + timeout;
-  for (;;) {
-    if (pump) pump();
-    if (condition()) return true;
-    if (Clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  return testsupport::WaitUntil(
+      condition, std::chrono::duration_cast<std::chrono::milliseconds>(timeout), pump);
 }
 
 Driver::Driver(const std::string& displayName) {
@@ -567,6 +564,30 @@ Image Driver::Grab(const Rect& area) {
                            Channel(p, image->blue_mask)});
     }
   return Image(area.width, area.height, std::move(pixels));
+}
+
+bool Driver::ShowsPicture(XWindow window, const Rgb& idle) {
+  Display* dpy = D(FDisplay);
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(dpy, window, &attributes) || attributes.map_state != IsViewable ||
+      attributes.width <= 0 || attributes.height <= 0) {
+    return false;
+  }
+  // The window's own area only: this is asked again and again while a video starts.
+  XImage* image = XGetImage(dpy, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  auto destroy = [](XImage* i) { XDestroyImage(i); };
+  std::unique_ptr<XImage, decltype(destroy)> owned(image, destroy);
+  for (int y = 0; y < image->height; y += 2) {
+    for (int x = 0; x < image->width; x += 2) {
+      const unsigned long p = XGetPixel(image, x, y);
+      const Rgb c{Channel(p, image->red_mask), Channel(p, image->green_mask),
+                  Channel(p, image->blue_mask)};
+      if (c != Rgb{} && c != idle) return true;
+    }
+  }
+  return false;
 }
 
 std::string Driver::Screenshot(const std::string& pngPath) {

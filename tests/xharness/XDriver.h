@@ -136,6 +136,9 @@ class Driver {
   void DragBottomRightCorner(XWindow window, int dx, int dy);
 
   Image Grab(const Rect& area);
+  // Whether the window shows any pixel, of every second one in each direction, that is neither
+  // black nor idle: the first picture of a video. False while it is not viewable.
+  bool ShowsPicture(XWindow window, const Rgb& idle);
   std::string Screenshot(const std::string& pngPath);
 
   // Waits until the server has handled every request sent so far.

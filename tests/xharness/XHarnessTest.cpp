@@ -23,6 +23,7 @@
 #include <gdk/gdk.h>
 // clang-format on
 
+#include "TestSupport.h"
 #include "XDriver.h"
 
 using namespace std::chrono_literals;
@@ -40,13 +41,6 @@ XWindow Xid(const TForm& form) { return reinterpret_cast<XWindow>(form.Handle())
 Rect ModelBounds(const TForm& f) { return Rect{f.Left(), f.Top(), f.Width(), f.Height()}; }
 
 Rgb ColorOf(TColor c) { return Rgb{c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF}; }
-
-std::string TempDir() {
-  char pattern[] = "/tmp/vidorra-xharness-XXXXXX";
-  const char* dir = mkdtemp(pattern);
-  if (dir == nullptr) throw std::runtime_error("no temporary directory");
-  return dir;
-}
 
 // A menu like the program's: File with three shortcuts, Help without any.
 struct TestMenu {
@@ -589,7 +583,8 @@ TEST_F(GtkWindowTest, MessageBoxesShowTheirTitleAndAnswerOk) {
 }
 
 TEST_F(GtkWindowTest, OpenDialogTakesATypedPath) {
-  const std::string dir = TempDir();
+  const testsupport::TempDir temp("xharness");
+  const std::string dir = temp.Path().string();
   std::ofstream(dir + "/INTRO.BIK") << "x";
   std::ofstream(dir + "/credits.bik") << "x";
   const XWindow top = ShowAndFind();
@@ -616,7 +611,8 @@ TEST_F(GtkWindowTest, OpenDialogTakesATypedPath) {
 // A Latin-1 name, which cannot be typed: the dialog starts on it, and Return opens it. The name
 // comes back as the same bytes.
 TEST_F(GtkWindowTest, OpenDialogGivesBackANameThatIsNoUtf8) {
-  const std::string dir = TempDir();
+  const testsupport::TempDir temp("xharness");
+  const std::string dir = temp.Path().string();
   const std::string name = dir + "/caf\xE9 cr\xE8me.bik";
   std::ofstream(name) << "x";
   const XWindow top = ShowAndFind();
@@ -654,7 +650,8 @@ TEST(GtkProgramTest, ClosesThroughItsMenuAndTheCloseButtonAndNeedsADisplay) {
     ASSERT_TRUE(status.has_value()) << (byKey ? "Alt+F4" : "close request");
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   }
-  const std::string log = TempDir() + "/stderr.txt";
+  const testsupport::TempDir temp("xharness");
+  const std::string log = (temp.Path() / "stderr.txt").string();
   xdriver::Process noDisplay = xdriver::Launch(VIDORRA_XHARNESS_FORM, {}, {{"DISPLAY", ""}}, log);
   const auto status = noDisplay.Wait(kWait);
   ASSERT_TRUE(status.has_value());
@@ -723,7 +720,8 @@ TEST(GtkTranslateTest, FilterGlobsIgnoreCase) {
 }
 
 TEST(GtkTranslateTest, DefaultExtGoesOnANewNameWithoutExtension) {
-  const std::string dir = TempDir();
+  const testsupport::TempDir temp("xharness");
+  const std::string dir = temp.Path().string();
   std::ofstream(dir + "/existing") << "x";
   EXPECT_EQ(WithDefaultExt(dir + "/intro", "bik"), dir + "/intro.bik");
   EXPECT_EQ(WithDefaultExt(dir + "/intro.BIK", "bik"), dir + "/intro.BIK");

@@ -1,5 +1,7 @@
 #include "../Dialogs.h"
 
+#include "../Native.h"
+
 std::vector<std::pair<String, String>> ParseFilter(const String& filter) {
   std::vector<String> parts;
   std::size_t start = 0;
@@ -12,4 +14,20 @@ std::vector<std::pair<String, String>> ParseFilter(const String& filter) {
   std::vector<std::pair<String, String>> pairs;
   for (std::size_t i = 0; i + 1 < parts.size(); i += 2) pairs.emplace_back(parts[i], parts[i + 1]);
   return pairs;
+}
+
+TMessageLook MessageLook(TMsgDlgType type) {
+  switch (type) {
+    case mtWarning:
+      return {u"Warning", TMessageIcon::Warning};
+    case mtError:
+      return {u"Error", TMessageIcon::Error};
+    case mtInformation:
+      return {u"Information", TMessageIcon::Information};
+    case mtConfirmation:
+      return {u"Confirm", TMessageIcon::Question};
+    case mtCustom:
+      break;
+  }
+  return {Application->Title(), TMessageIcon::None};
 }

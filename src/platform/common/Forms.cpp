@@ -28,9 +28,7 @@ struct TForm::Frame {
   int Vertical() const { return e.Top + e.Bottom + e.MenuBar; }
 };
 
-TForm::TForm() : FNative(CreateNativeWindow(*this)) {
-  SetClientSize(320, 240);
-}
+TForm::TForm() : FNative(CreateNativeWindow(*this)) { SetClientSize(320, 240); }
 
 TForm::~TForm() = default;
 
@@ -69,13 +67,21 @@ void TForm::ApplyBounds(int left, int top, int width, int height) {
 
 void TForm::SetLeft(int left) { ApplyBounds(left, FTop, FWidth, FHeight); }
 void TForm::SetTop(int top) { ApplyBounds(FLeft, top, FWidth, FHeight); }
-void TForm::SetWidth(int width) { ApplyBounds(FLeft, FTop, width, FHeight); }
-void TForm::SetHeight(int height) { ApplyBounds(FLeft, FTop, FWidth, height); }
+void TForm::SetWidth(int width) {
+  FClientSizeSetLast = false;
+  ApplyBounds(FLeft, FTop, width, FHeight);
+}
+void TForm::SetHeight(int height) {
+  FClientSizeSetLast = false;
+  ApplyBounds(FLeft, FTop, FWidth, height);
+}
 void TForm::SetBounds(int left, int top, int width, int height) {
+  FClientSizeSetLast = false;
   ApplyBounds(left, top, width, height);
 }
 
 void TForm::SetClientSize(int width, int height) {
+  FClientSizeSetLast = true;
   const Frame f = CurrentFrame();
   // Held within the outer limit first, so no size a caller passes can overflow with the frame.
   ApplyBounds(FLeft, FTop, std::clamp(width, 0, MaxFormExtent - f.Horizontal()) + f.Horizontal(),
@@ -155,44 +161,46 @@ void TForm::NativeBoundsChanged(int left, int top, int width, int height, int cl
   ClientSizeMaybeChanged(oldW, oldH);
 }
 
+void TForm::NativeFrameChanged() {
+  const Frame f = CurrentFrame();
+  int width = FWidth, height = FHeight;
+  if (FClientSizeSetLast) {
+    width = FClientWidth + f.Horizontal();
+    height = FClientHeight + f.Vertical();
+  }
+  int left = FLeft, top = FTop;
+  if (FVisible && FPosition == poDesktopCenter) {
+    left = Screen->DesktopLeft() + (Screen->DesktopWidth() - width) / 2;
+    top = Screen->DesktopTop() + (Screen->DesktopHeight() - height) / 2;
+  }
+  ApplyBounds(left, top, width, height);
+}
+
 void TScreen::SetCursor(TCursor cursor) {
   FCursor = cursor;
   native::SetCursor(cursor);
 }
 
-int TScreen::DesktopLeft() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return l;
-}
-int TScreen::DesktopTop() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return t;
-}
-int TScreen::DesktopWidth() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return w;
-}
-int TScreen::DesktopHeight() const {
-  int l, t, w, h;
-  native::Desktop(l, t, w, h);
-  return h;
-}
 namespace {
-// One of the four values a native getter of a rectangle gives.
-int RectPart(void (*get)(int&, int&, int&, int&), int index) {
-  int part[4] = {};
-  get(part[0], part[1], part[2], part[3]);
-  return part[index];
+struct DesktopArea {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+// The desktop or the work area, as the backend's getter gives it.
+DesktopArea QueryArea(void (*get)(int&, int&, int&, int&)) {
+  DesktopArea d;
+  get(d.Left, d.Top, d.Width, d.Height);
+  return d;
 }
 }  // namespace
 
-int TScreen::WorkAreaLeft() const { return RectPart(native::WorkArea, 0); }
-int TScreen::WorkAreaTop() const { return RectPart(native::WorkArea, 1); }
-int TScreen::WorkAreaWidth() const { return RectPart(native::WorkArea, 2); }
-int TScreen::WorkAreaHeight() const { return RectPart(native::WorkArea, 3); }
+int TScreen::DesktopLeft() const { return QueryArea(native::Desktop).Left; }
+int TScreen::DesktopTop() const { return QueryArea(native::Desktop).Top; }
+int TScreen::DesktopWidth() const { return QueryArea(native::Desktop).Width; }
+int TScreen::DesktopHeight() const { return QueryArea(native::Desktop).Height; }
+int TScreen::WorkAreaLeft() const { return QueryArea(native::WorkArea).Left; }
+int TScreen::WorkAreaTop() const { return QueryArea(native::WorkArea).Top; }
+int TScreen::WorkAreaWidth() const { return QueryArea(native::WorkArea).Width; }
+int TScreen::WorkAreaHeight() const { return QueryArea(native::WorkArea).Height; }
 int TScreen::PixelsPerInch() const { return native::ScreenPixelsPerInch(); }
 
 void TApplication::Initialize() { native::Initialize(); }

@@ -129,31 +129,26 @@ int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, 
     std::fprintf(stderr, "vidorra: message dialogs offer only an OK button\n");
     return 0;
   }
+  const TMessageLook look = MessageLook(type);
   GtkMessageType kind = GTK_MESSAGE_OTHER;
-  const char* title = "";
-  switch (type) {
-    case mtError:
+  switch (look.Icon) {
+    case TMessageIcon::None:
+      break;
+    case TMessageIcon::Error:
       kind = GTK_MESSAGE_ERROR;
-      title = "Error";
       break;
-    case mtWarning:
-      kind = GTK_MESSAGE_WARNING;
-      title = "Warning";
-      break;
-    case mtInformation:
-      kind = GTK_MESSAGE_INFO;
-      title = "Information";
-      break;
-    case mtConfirmation:
+    case TMessageIcon::Question:
       kind = GTK_MESSAGE_QUESTION;
-      title = "Confirm";
       break;
-    case mtCustom:
+    case TMessageIcon::Warning:
+      kind = GTK_MESSAGE_WARNING;
+      break;
+    case TMessageIcon::Information:
+      kind = GTK_MESSAGE_INFO;
       break;
   }
-  std::string heading = title;
-  if (type == mtCustom) heading = StringToUtf8(Application->Title());
-  RunMessage(gtkbackend::DialogParent(nullptr), kind, heading, StringToUtf8(message));
+  RunMessage(gtkbackend::DialogParent(nullptr), kind, StringToUtf8(look.Title),
+             StringToUtf8(message));
   return mrOk;
 }
 

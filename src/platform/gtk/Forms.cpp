@@ -1,4 +1,4 @@
-// Form windows on GTK 3 over X11, and the application services.
+// Form windows on GTK 3 over X11.
 //
 // A form is a GtkWindow holding a vertical box: the menu bar on top and below it a drawing area
 // with a native X window of its own. That X window is the form's Handle: the player draws into
@@ -11,19 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "../posix/PosixProcess.h"
-#include "GtkWindows.h"
+#include "GtkForm.h"
 #include "Translate.h"
 #include "X11Calls.h"
 
+namespace gtkbackend {
+
 namespace {
 
-class GtkForm;
-
-bool gInitialized = false;
-bool gQuitPending = false;
-// Every live form window, oldest first.
-std::vector<GtkForm*> gForms;
 // The window manager's frame around a decorated window; the same for every window.
 std::optional<TFrameExtents> gSizeableFrame;
 
@@ -32,10 +27,8 @@ std::optional<TFrameExtents> gSizeableFrame;
 constexpr guint kRequestTimeoutMs = 1000;
 // Long enough for GTK to have sent the request before it.
 constexpr guint kResendDelayMs = 50;
-// How long a new window waits for the window manager to tell its frame.
-constexpr int kFrameExtentsWaitMs = 1000;
-
-using Placement = x11::Placement;
+// How long a new window's first showing waits for the window manager to tell its frame.
+constexpr guint kFrameExtentsWaitMs = 1000;
 
 std::optional<TFrameExtents> DecoratedFrame(unsigned long window) {
   const auto e = x11::FrameExtents(window);
@@ -44,66 +37,7 @@ std::optional<TFrameExtents> DecoratedFrame(unsigned long window) {
   return TFrameExtents{e->left, e->top, e->right, e->bottom, 0};
 }
 
-class GtkForm final : public NativeWindow {
- public:
-  explicit GtkForm(TForm& form);
-  ~GtkForm() override;
-  GtkForm(const GtkForm&) = delete;
-  GtkForm& operator=(const GtkForm&) = delete;
-
-  HWND Handle() const override { return reinterpret_cast<HWND>(FXid); }
-  void SetCaption(const String& caption) override;
-  void SetColor(TColor color) override;
-  void SetBounds(int left, int top, int width, int height, int clientWidth,
-                 int clientHeight) override;
-  void SetBorderStyle(TBorderStyle style) override;
-  void SetMenu(TMainMenu* menu) override;
-  TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override;
-  void Show() override;
-
-  TForm& Form() const { return FForm; }
-  GtkWindow* Toplevel() const { return GTK_WINDOW(FWindow); }
-  void SetCursor(GdkCursor* cursor);
-
- private:
-  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
-  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
-  static gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self);
-  static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
-  static void OnAllocate(GtkWidget*, GdkRectangle*, gpointer self);
-  static gboolean OnSyncIdle(gpointer self);
-  static gboolean OnRequestTimeout(gpointer self);
-  static gboolean OnResendTimeout(gpointer self);
-
-  unsigned long ToplevelXid() const;
-  TFrameExtents Frame(TBorderStyle style) const;
-  int MenuHeight() const;
-  void RequestFrameExtents();
-  std::optional<Placement> QueryPlacement() const;
-  void ExpectPlacement(const Placement& placement);
-  void ScheduleSync();
-  void Sync();
-
-  TForm& FForm;
-  GtkWidget* FWindow = nullptr;
-  GtkWidget* FBox = nullptr;
-  GtkWidget* FArea = nullptr;
-  std::unique_ptr<GtkMenuBarMirror> FMenuBar;
-  bool FMenuAttached = false;
-  unsigned long FXid = 0;
-  TColor FColor = clBtnFace;
-  TBorderStyle FStyle = bsSizeable;
-  // The placement the latest request asks for; reports wait until it arrived.
-  std::optional<Placement> FExpected;
-  guint FRequestTimer = 0;
-  guint FSyncIdle = 0;
-  // The content size last asked of GTK, and the timer that asks for it again.
-  int FAskedWidth = -1;
-  int FAskedHeight = -1;
-  guint FResendTimer = 0;
-};
+}  // namespace
 
 GtkForm::GtkForm(TForm& form) : FForm(form) {
   FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -138,14 +72,15 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
   }
   FXid = x11::XidOf(area);
   RequestFrameExtents();
-  gForms.push_back(this);
+  Register(this);
 }
 
 GtkForm::~GtkForm() {
-  gForms.erase(std::remove(gForms.begin(), gForms.end(), this), gForms.end());
+  Unregister(this);
   if (FRequestTimer != 0) g_source_remove(FRequestTimer);
   if (FSyncIdle != 0) g_source_remove(FSyncIdle);
   if (FResendTimer != 0) g_source_remove(FResendTimer);
+  if (FFrameTimer != 0) g_source_remove(FFrameTimer);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
   FMenuBar.reset();
@@ -164,20 +99,37 @@ int GtkForm::MenuHeight() const {
 }
 
 // Asks the window manager for the frame before the window is mapped, so the first geometry
-// is already right; the answer is shared by every later window.
+// is already right; the answer is shared by every later window. Nothing waits here: the answer
+// comes as a property change (OnProperty) while the loop runs, and the first Show is held
+// until then, or until the timer gives up.
 void GtkForm::RequestFrameExtents() {
   const unsigned long xid = ToplevelXid();
   if (xid == 0 || !x11::WindowManagerRunning()) return;
   x11::RequestFrameExtents(xid);
   if (gSizeableFrame) return;
-  for (int waited = 0; waited < kFrameExtentsWaitMs; waited += 5) {
-    if (auto frame = DecoratedFrame(xid)) {
-      gSizeableFrame = frame;
-      return;
-    }
-    g_usleep(5000);
+  FFrameAwaited = true;
+  FFrameTimer = g_timeout_add(kFrameExtentsWaitMs, OnFrameTimeout, this);
+}
+
+void GtkForm::EndFrameWait() {
+  if (!FFrameAwaited) return;
+  FFrameAwaited = false;
+  if (FFrameTimer != 0) g_source_remove(FFrameTimer);
+  FFrameTimer = 0;
+  // The model's bounds were reckoned without a frame until now.
+  if (gSizeableFrame) FForm.NativeFrameChanged();
+  if (FShowDeferred) {
+    FShowDeferred = false;
+    ShowNow();
   }
+}
+
+gboolean GtkForm::OnFrameTimeout(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FFrameTimer = 0;
   std::fprintf(stderr, "vidorra: the window manager did not tell its frame size\n");
+  form->EndFrameWait();
+  return G_SOURCE_REMOVE;
 }
 
 void GtkForm::SetCaption(const String& caption) {
@@ -245,6 +197,14 @@ TFrameExtents GtkForm::Extents(TBorderStyle style, TMainMenu* menu) const {
 }
 
 void GtkForm::Show() {
+  if (FFrameAwaited) {
+    FShowDeferred = true;
+    return;
+  }
+  ShowNow();
+}
+
+void GtkForm::ShowNow() {
   if (FMenuAttached && FMenuBar && !FMenuBar->MatchesMenu()) {
     // Items were added after the menu was attached: show the menu as it is now.
     TMainMenu* menu = FMenuBar->Menu();
@@ -370,6 +330,7 @@ gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self)
   if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) return FALSE;
   if (form->FStyle == bsSizeable)
     if (auto frame = DecoratedFrame(form->ToplevelXid())) gSizeableFrame = frame;
+  form->EndFrameWait();
   form->ScheduleSync();
   return FALSE;
 }
@@ -391,146 +352,9 @@ void GtkForm::OnAllocate(GtkWidget*, GdkRectangle*, gpointer self) {
   static_cast<GtkForm*>(self)->ScheduleSync();
 }
 
-GtkForm* FindForm(HWND handle) {
-  for (GtkForm* form : gForms)
-    if (handle != nullptr && form->Handle() == handle) return form;
-  return nullptr;
-}
-
-}  // namespace
+}  // namespace gtkbackend
 
 std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form) {
   gtkbackend::RequireInitialized("a window");
-  return std::make_unique<GtkForm>(form);
+  return std::make_unique<gtkbackend::GtkForm>(form);
 }
-
-namespace gtkbackend {
-FormWindow Find(HWND handle) {
-  if (GtkForm* form = FindForm(handle)) return FormWindow{&form->Form(), form->Toplevel()};
-  return {};
-}
-
-GtkWindow* DialogParent(HWND owner) {
-  if (GtkForm* form = FindForm(owner)) return form->Toplevel();
-  if (TForm* main = Application->MainForm())
-    if (GtkForm* form = FindForm(main->Handle())) return form->Toplevel();
-  return gForms.empty() ? nullptr : gForms.front()->Toplevel();
-}
-
-void RequireInitialized(const char* what) {
-  if (gInitialized) return;
-  std::fprintf(stderr, "vidorra: %s needs the application initialised first\n", what);
-  throw Exception("the application is not initialised");
-}
-}  // namespace gtkbackend
-
-namespace native {
-
-// The program's icon, named as the program: from the icon theme once installed, otherwise from
-// the images in icons/ beside the executable (a build tree, a staged install).
-void SetProgramIcon() {
-  const std::string exe = StringToFileName(PosixExeName());
-  const std::string name = exe.substr(exe.find_last_of('/') + 1);
-  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
-    gtk_window_set_default_icon_name(name.c_str());
-    return;
-  }
-  const std::string dir = exe.substr(0, exe.find_last_of('/') + 1) + "icons/";
-  GList* images = nullptr;
-  for (int size : {16, 32, 48, 64, 128, 256}) {
-    const std::string file = dir + name + "-" + std::to_string(size) + ".png";
-    if (GdkPixbuf* image = gdk_pixbuf_new_from_file(file.c_str(), nullptr))
-      images = g_list_append(images, image);
-  }
-  if (images == nullptr) return;
-  gtk_window_set_default_icon_list(images);
-  g_list_free_full(images, g_object_unref);
-}
-
-void Initialize() {
-  if (gInitialized) return;
-  // The player draws into an X window of ours.
-  gdk_set_allowed_backends("x11");
-  if (!gtk_init_check(nullptr, nullptr)) {
-    const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "vidorra: cannot open the X display %s\n",
-                 display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
-    std::exit(1);
-  }
-  // F10 would open the menu bar; every key belongs to the form.
-  g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, nullptr);
-  SetProgramIcon();
-  gInitialized = true;
-}
-
-void SetTitle(const String& title) { g_set_application_name(StringToUtf8(title).c_str()); }
-
-void RunLoop() {
-  gtkbackend::RequireInitialized("the event loop");
-  if (gQuitPending) {
-    gQuitPending = false;
-    return;
-  }
-  gtk_main();
-}
-
-void Quit() {
-  if (gInitialized && gtk_main_level() > 0)
-    gtk_main_quit();
-  else
-    gQuitPending = true;
-}
-
-void ProcessMessages() {
-  gtkbackend::RequireInitialized("message handling");
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-  // Whatever the server still owes for the requests just sent is handled too.
-  gdk_display_sync(gdk_display_get_default());
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
-}
-
-void SetCursor(TCursor cursor) {
-  gtkbackend::RequireInitialized("the cursor");
-  GdkDisplay* display = gdk_display_get_default();
-  GdkCursor* shape = nullptr;
-  if (cursor == crHourGlass) {
-    shape = gdk_cursor_new_from_name(display, "wait");
-    if (shape == nullptr) shape = gdk_cursor_new_for_display(display, GDK_WATCH);
-  }
-  for (GtkForm* form : gForms) form->SetCursor(shape);
-  if (shape != nullptr) g_object_unref(shape);
-  // The program blocks right after setting the hourglass; it must show before that.
-  gdk_display_flush(display);
-}
-
-void Desktop(int& left, int& top, int& width, int& height) {
-  gtkbackend::RequireInitialized("the screen");
-  left = 0;
-  top = 0;
-  x11::ScreenSize(width, height);
-}
-
-// GDK reads the window manager's _NET_WORKAREA for the primary monitor.
-void WorkArea(int& left, int& top, int& width, int& height) {
-  gtkbackend::RequireInitialized("the screen");
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-  if (monitor == nullptr) return Desktop(left, top, width, height);
-  GdkRectangle area{};
-  gdk_monitor_get_workarea(monitor, &area);
-  left = area.x;
-  top = area.y;
-  width = area.width;
-  height = area.height;
-}
-
-int ScreenPixelsPerInch() {
-  gtkbackend::RequireInitialized("the screen");
-  const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
-  return dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
-}
-
-String ExeName() { return PosixExeName(); }
-
-}  // namespace native

@@ -26,29 +26,7 @@ bool TOpenDialog::Execute() {
 }
 
 int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
-  using headless::MessageIcon;
-  struct Look {
-    String Title;
-    MessageIcon Icon;
-  };
-  Look look;
-  switch (type) {
-    case mtWarning:
-      look = {u"Warning", MessageIcon::Warning};
-      break;
-    case mtError:
-      look = {u"Error", MessageIcon::Error};
-      break;
-    case mtInformation:
-      look = {u"Information", MessageIcon::Information};
-      break;
-    case mtConfirmation:
-      look = {u"Confirm", MessageIcon::Question};
-      break;
-    case mtCustom:
-      look = {Application->Title(), MessageIcon::None};
-      break;
-  }
+  const TMessageLook look = MessageLook(type);
   TForm* main = Application->MainForm();
   State& state = TheState();
   state.Messages.push_back({headless::MessageKind::MessageDlg, main ? main->Handle() : nullptr,

@@ -4,11 +4,6 @@
 #include <string>
 
 #include "HeadlessState.h"
-#ifdef _WIN32
-#include "win32/Win32System.h"
-#else
-#include "posix/PosixProcess.h"
-#endif
 
 namespace headless::detail {
 
@@ -130,9 +125,4 @@ void WorkArea(int& left, int& top, int& width, int& height) {
   height = (*c.WorkArea)[3];
 }
 int ScreenPixelsPerInch() { return TheState().Config.Ppi; }
-#ifdef _WIN32
-String ExeName() { return Win32ExeName(); }
-#else
-String ExeName() { return PosixExeName(); }
-#endif
 }  // namespace native

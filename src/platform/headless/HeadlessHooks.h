@@ -12,6 +12,7 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "Native.h"
 
 namespace headless {
 
@@ -71,7 +72,7 @@ bool IsTopmost(HWND window);
 const std::vector<std::string>& Events();
 
 enum class MessageKind { MessageDlg, MessageBoxW };
-enum class MessageIcon { None, Error, Question, Warning, Information };
+using MessageIcon = TMessageIcon;
 // A modal message; every one is answered with OK.
 struct Message {
   MessageKind Kind = MessageKind::MessageDlg;

@@ -1,4 +1,4 @@
 // The Linux entry point of the vidorra program. The program reads no command-line arguments.
-int VidorraMain();
+#include "../ProgramEntry.h"
 
 int main() { return VidorraMain(); }

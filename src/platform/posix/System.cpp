@@ -1,5 +1,9 @@
 // The basic services of the class library over POSIX and GLib.
 #include "../System.h"
+// clang-format off
+// Before GLib, which defines TRUE and FALSE as macros over the layer's constants.
+#include "../Native.h"
+// clang-format on
 
 #include <fcntl.h>
 #include <glib.h>
@@ -9,8 +13,6 @@
 #include <cerrno>
 #include <memory>
 #include <system_error>
-
-#include "PosixProcess.h"
 
 const char16_t PathDelim = u'/';
 
@@ -187,7 +189,8 @@ bool FileExists(const String& path) {
   return ::stat(StringToFileName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-String PosixExeName() {
+// From /proc/self/exe; empty if it cannot be read. Every Linux backend answers with this one.
+String native::ExeName() {
   std::string buffer(256, '\0');
   for (;;) {
     const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../Forms.h"
+#include "../Native.h"
 #include "Win32.h"
 // After <windows.h>, which it needs.
 #include <commdlg.h>
@@ -64,29 +65,24 @@ bool TOpenDialog::Execute() {
 
 int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
   if (buttons != mbOK) throw Exception("MessageDlg supports the OK button only");
-  const wchar_t* title = L"";
+  const TMessageLook look = MessageLook(type);
   UINT icon = 0;
-  switch (type) {
-    case mtWarning:
-      title = L"Warning";
-      icon = MB_ICONWARNING;
+  switch (look.Icon) {
+    case TMessageIcon::None:
       break;
-    case mtError:
-      title = L"Error";
+    case TMessageIcon::Error:
       icon = MB_ICONERROR;
       break;
-    case mtInformation:
-      title = L"Information";
-      icon = MB_ICONINFORMATION;
-      break;
-    case mtConfirmation:
-      title = L"Confirm";
+    case TMessageIcon::Question:
       icon = MB_ICONQUESTION;
       break;
-    case mtCustom:
-      title = win32::Wide(Application->Title());
+    case TMessageIcon::Warning:
+      icon = MB_ICONWARNING;
+      break;
+    case TMessageIcon::Information:
+      icon = MB_ICONINFORMATION;
       break;
   }
-  MessageBoxW(OwnerWindow(nullptr), win32::Wide(message), title, icon | MB_OK);
+  MessageBoxW(OwnerWindow(nullptr), win32::Wide(message), win32::Wide(look.Title), icon | MB_OK);
   return mrOk;
 }

@@ -10,7 +10,6 @@
 
 #include "../Native.h"
 #include "Win32.h"
-#include "Win32System.h"
 // After <windows.h>, which it needs.
 #include <commctrl.h>
 
@@ -348,7 +347,5 @@ int ScreenPixelsPerInch() {
   ReleaseDC(nullptr, screen);
   return ppi;
 }
-
-String ExeName() { return Win32ExeName(); }
 
 }  // namespace native

@@ -1,4 +1,5 @@
 // The Windows entry point of vidorra.exe.
-#include "../../window/PlayForms.h"
+#include "../ProgramEntry.h"
+#include "../WinApi.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return VidorraMain(); }

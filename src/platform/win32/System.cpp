@@ -4,8 +4,8 @@
 #include <climits>
 #include <vector>
 
+#include "../Native.h"
 #include "Win32.h"
-#include "Win32System.h"
 
 const char16_t PathDelim = u'\\';
 
@@ -59,7 +59,8 @@ bool FileExists(const String& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-String Win32ExeName() {
+// GetModuleFileNameW; every Windows backend answers with this one.
+String native::ExeName() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ProgramEntry.h"
 #include "StandinProtocol.h"
 #include "TestSupport.h"
 #include "WindowFixture.h"

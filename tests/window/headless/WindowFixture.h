@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "HeadlessHooks.h"
 #include "PlayForms.h"
+#include "ProgramSupport.h"
 
 namespace window_test {
 
@@ -17,14 +19,11 @@ class WindowTest : public ::testing::Test {
   void SetUp() override {
     headless::Reset();
     ConfigureWindowSystem();
-    Application->CreateForm(PlayForm);
-    form = PlayForm;
+    FMainForm.emplace();
+    form = FMainForm->get();
     form->Show();
   }
-  void TearDown() override {
-    Application->DestroyForms();
-    PlayForm = nullptr;
-  }
+  void TearDown() override { FMainForm.reset(); }
   // Runs before the window is made: frame, desktop and density belong here.
   virtual void ConfigureWindowSystem() {}
 
@@ -42,17 +41,14 @@ class WindowTest : public ::testing::Test {
   }
 
   TPlayForm* form = nullptr;
+
+ private:
+  std::optional<testsupport::MainForm> FMainForm;
 };
 
 // Outer bounds, for comparing before and after.
-struct Bounds {
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-  bool operator==(const Bounds&) const = default;
-};
-inline Bounds BoundsOf(const TForm& f) { return {f.Left(), f.Top(), f.Width(), f.Height()}; }
-inline void PrintTo(const Bounds& b, std::ostream* os) {
-  *os << "(" << b.Left << ", " << b.Top << ") " << b.Width << " x " << b.Height;
-}
+using testsupport::Bounds;
+using testsupport::BoundsOf;
 
 inline std::string Utf8(const String& s) { return StringToUtf8(s); }
 

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The application and screen services on GTK 3 over X11: start-up, the event loop, the cursor,
+// the desktop and its density, the program's icon.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "GtkForm.h"
+#include "Translate.h"
+#include "X11Calls.h"
+
+namespace {
+bool gInitialized = false;
+bool gQuitPending = false;
+}  // namespace
+
+namespace gtkbackend {
+void RequireInitialized(const char* what) {
+  if (gInitialized) return;
+  std::fprintf(stderr, "vidorra: %s needs the application initialised first\n", what);
+  throw Exception("the application is not initialised");
+}
+}  // namespace gtkbackend
+
+namespace native {
+
+// The program's icon, named as the program: from the icon theme once installed, otherwise from
+// the images in icons/ beside the executable (a build tree, a staged install).
+void SetProgramIcon() {
+  const std::string exe = StringToFileName(ExeName());
+  const std::string name = exe.substr(exe.find_last_of('/') + 1);
+  if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
+    gtk_window_set_default_icon_name(name.c_str());
+    return;
+  }
+  const std::string dir = exe.substr(0, exe.find_last_of('/') + 1) + "icons/";
+  GList* images = nullptr;
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    const std::string file = dir + name + "-" + std::to_string(size) + ".png";
+    if (GdkPixbuf* image = gdk_pixbuf_new_from_file(file.c_str(), nullptr))
+      images = g_list_append(images, image);
+  }
+  if (images == nullptr) return;
+  gtk_window_set_default_icon_list(images);
+  g_list_free_full(images, g_object_unref);
+}
+
+void Initialize() {
+  if (gInitialized) return;
+  // The player draws into an X window of ours.
+  gdk_set_allowed_backends("x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "vidorra: cannot open the X display %s\n",
+                 display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
+    std::exit(1);
+  }
+  // F10 would open the menu bar; every key belongs to the form.
+  g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, nullptr);
+  SetProgramIcon();
+  gInitialized = true;
+}
+
+void SetTitle(const String& title) { g_set_application_name(StringToUtf8(title).c_str()); }
+
+void RunLoop() {
+  gtkbackend::RequireInitialized("the event loop");
+  if (gQuitPending) {
+    gQuitPending = false;
+    return;
+  }
+  gtk_main();
+}
+
+void Quit() {
+  if (gInitialized && gtk_main_level() > 0)
+    gtk_main_quit();
+  else
+    gQuitPending = true;
+}
+
+void ProcessMessages() {
+  gtkbackend::RequireInitialized("message handling");
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  // Whatever the server still owes for the requests just sent is handled too.
+  gdk_display_sync(gdk_display_get_default());
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+void SetCursor(TCursor cursor) {
+  gtkbackend::RequireInitialized("the cursor");
+  GdkDisplay* display = gdk_display_get_default();
+  GdkCursor* shape = nullptr;
+  if (cursor == crHourGlass) {
+    shape = gdk_cursor_new_from_name(display, "wait");
+    if (shape == nullptr) shape = gdk_cursor_new_for_display(display, GDK_WATCH);
+  }
+  for (gtkbackend::GtkForm* form : gtkbackend::Forms()) form->SetCursor(shape);
+  if (shape != nullptr) g_object_unref(shape);
+  // The program blocks right after setting the hourglass; it must show before that.
+  gdk_display_flush(display);
+}
+
+void Desktop(int& left, int& top, int& width, int& height) {
+  gtkbackend::RequireInitialized("the screen");
+  left = 0;
+  top = 0;
+  x11::ScreenSize(width, height);
+}
+
+// GDK reads the window manager's _NET_WORKAREA for the primary monitor.
+void WorkArea(int& left, int& top, int& width, int& height) {
+  gtkbackend::RequireInitialized("the screen");
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return Desktop(left, top, width, height);
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  left = area.x;
+  top = area.y;
+  width = area.width;
+  height = area.height;
+}
+
+int ScreenPixelsPerInch() {
+  gtkbackend::RequireInitialized("the screen");
+  const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+  return dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
+}
+
+}  // namespace native

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The GTK backend's form window, for the files of the backend that need more of it than the
+// registry's answers: its definition (Forms.cpp), the registry (FormRegistry.cpp) and the
+// application's services (Application.cpp).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "GtkWindows.h"
+#include "X11Calls.h"
+
+namespace gtkbackend {
+
+using Placement = x11::Placement;
+
+class GtkForm final : public NativeWindow {
+ public:
+  explicit GtkForm(TForm& form);
+  ~GtkForm() override;
+  GtkForm(const GtkForm&) = delete;
+  GtkForm& operator=(const GtkForm&) = delete;
+
+  HWND Handle() const override { return reinterpret_cast<HWND>(FXid); }
+  void SetCaption(const String& caption) override;
+  void SetColor(TColor color) override;
+  void SetBounds(int left, int top, int width, int height, int clientWidth,
+                 int clientHeight) override;
+  void SetBorderStyle(TBorderStyle style) override;
+  void SetMenu(TMainMenu* menu) override;
+  TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override;
+  void Show() override;
+
+  TForm& Form() const { return FForm; }
+  GtkWindow* Toplevel() const { return GTK_WINDOW(FWindow); }
+  void SetCursor(GdkCursor* cursor);
+
+ private:
+  static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self);
+  static gboolean OnMap(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
+  static void OnAllocate(GtkWidget*, GdkRectangle*, gpointer self);
+  static gboolean OnSyncIdle(gpointer self);
+  static gboolean OnRequestTimeout(gpointer self);
+  static gboolean OnResendTimeout(gpointer self);
+  static gboolean OnFrameTimeout(gpointer self);
+
+  unsigned long ToplevelXid() const;
+  TFrameExtents Frame(TBorderStyle style) const;
+  int MenuHeight() const;
+  void RequestFrameExtents();
+  // The frame arrived, or the wait for it ran out: a deferred Show goes ahead.
+  void EndFrameWait();
+  void ShowNow();
+  std::optional<Placement> QueryPlacement() const;
+  void ExpectPlacement(const Placement& placement);
+  void ScheduleSync();
+  void Sync();
+
+  TForm& FForm;
+  GtkWidget* FWindow = nullptr;
+  GtkWidget* FBox = nullptr;
+  GtkWidget* FArea = nullptr;
+  std::unique_ptr<GtkMenuBarMirror> FMenuBar;
+  bool FMenuAttached = false;
+  unsigned long FXid = 0;
+  TColor FColor = clBtnFace;
+  TBorderStyle FStyle = bsSizeable;
+  // The placement the latest request asks for; reports wait until it arrived.
+  std::optional<Placement> FExpected;
+  guint FRequestTimer = 0;
+  guint FSyncIdle = 0;
+  // The content size last asked of GTK, and the timer that asks for it again.
+  int FAskedWidth = -1;
+  int FAskedHeight = -1;
+  guint FResendTimer = 0;
+  // While the window manager has not yet told its frame, the first Show waits for it with the
+  // loop running; the timer ends the wait.
+  bool FFrameAwaited = false;
+  bool FShowDeferred = false;
+  guint FFrameTimer = 0;
+};
+
+// Every live form window, oldest first; a form joins when it is made and leaves when it goes.
+void Register(GtkForm* form);
+void Unregister(GtkForm* form);
+const std::vector<GtkForm*>& Forms();
+// The form window whose Handle is handle, or nullptr.
+GtkForm* FindForm(HWND handle);
+
+}  // namespace gtkbackend
