@@ -6,14 +6,18 @@
 #     draws its colour over the whole client area, fitted to the video's size;
 #   - F11 covers the screen, Escape brings back the exact bounds from before;
 #   - videos larger than the screen are fitted into it, the whole window on the screen;
-#   - Alt+F4 ends the program and leaves no player process behind.
+#   - Alt+F4 ends the program and leaves no player process behind;
+#   - started again: F10 and the arrow keys run Close and Homepage from the menu bar, and in
+#     full screen F10 opens nothing.
 #
-#   window-test.sh PATH/vidorra.exe
+#   window-test.sh PATH/vidorra.exe HOMEPAGE
+# HOMEPAGE is the address the build gave Help > Homepage.
 # Needs DISPLAY (an X server with a window manager), WINEPREFIX (a booted prefix, see run.sh),
 # xdotool, xwininfo and ImageMagick. The stand-in is mplayer.exe beside vidorra.exe.
 set -uo pipefail
 
-app=${1:?usage: window-test.sh PATH/vidorra.exe}
+app=${1:?usage: window-test.sh PATH/vidorra.exe HOMEPAGE}
+homepage=${2:?usage: window-test.sh PATH/vidorra.exe HOMEPAGE}
 app=$(cd "$(dirname "$app")" && pwd)/$(basename "$app")
 appdir=$(dirname "$app")
 : "${DISPLAY:?an X display is needed}"
@@ -258,6 +262,67 @@ press alt+F4
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 check "Alt+F4 ends the program" until_true 30 ended
 check "no player process is left" until_true 10 no_player_left
+
+# ---- The menu bar from the keyboard: F10 selects it, the arrow keys and Return choose ----
+# Started again with an opener of this test's own first on PATH: Wine's browser launcher hands
+# an address to xdg-open, and this one writes it down.
+mkdir -p "$work/opener"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/opened.txt" >"$work/opener/xdg-open"
+chmod +x "$work/opener/xdg-open"
+(cd "$appdir" && PATH="$work/opener:$PATH" exec wine "$app") >"$work/wine-menu.log" 2>&1 &
+pid=$!
+until_true 60 find_main || fatal "the main window did not appear again"
+sleep 1
+# Keys for the menu once it has the keyboard: one at a time, with time to open between them.
+menu_keys() { xdotool key --delay 300 "$@"; sleep 0.5; }
+press ctrl+o
+until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
+sleep 1
+xdotool type --delay 15 "$wmedia"
+xdotool key Return
+until_true 30 playing || fatal "the file did not play again"
+until_true 20 picture_box "$videoWidth $videoHeight" || fatal "no picture before Close"
+
+# File > Close: Down opens File at Open..., the next Down is Close (separators are skipped).
+press F10
+menu_keys Down Down Return
+idle() { [ "$(caption)" = "Vidorra" ]; }
+check "F10, Down, Down, Return runs Close: the caption is the title again" until_true 15 idle
+check "Close leaves no player process" until_true 10 no_player_left
+
+# Help > Homepage: Return on Help opens it at Homepage, the next Return runs it.
+press F10
+menu_keys Right Return
+check "F10, Right, Return opens Help and runs nothing yet" test ! -e "$work/opened.txt"
+menu_keys Return
+homepage_opened() { [ -s "$work/opened.txt" ]; }
+check "a further Return runs Homepage, which reaches the desktop's opener" \
+  until_true 15 homepage_opened
+check "the opener was given the homepage, once" equal "$(cat "$work/opened.txt")" "$homepage"
+
+# Full screen: the menu is detached, so F10 selects nothing and Down and Return reach the form
+# (in the menu they would have run Open...).
+windowed=$(main_geometry)
+press F11
+check "F11 covers the screen again" until_true 15 fullscreen
+sleep 1
+before=$(mapped_windows)
+press F10
+menu_keys Down Return
+sleep 1
+check "F10 in full screen opens no menu and no dialog" equal "$(mapped_windows)" "$before"
+check "the window stays in full screen" fullscreen
+check "the caption stays the title" idle
+press Escape
+check "Escape still leaves full screen" until_true 15 restored
+# With the menu attached again, F10 and Down open File.
+before=$(mapped_windows)
+press F10
+menu_keys Down
+check "F10 and Down open File again after full screen" until_true 10 popup_open
+menu_keys Escape Escape
+press alt+F4
+check "Alt+F4 still ends the program" until_true 30 ended
 
 if [ "$failures" -gt 0 ]; then
   shot "$work/last.png"

@@ -21,6 +21,7 @@
 #include "Translate.h"
 #include "WinApi.h"
 #include <gdk/gdk.h>
+#include <gtk/gtk.h>
 // clang-format on
 
 #include "TestSupport.h"
@@ -48,6 +49,7 @@ struct TestMenu {
   TMenuItem* open = nullptr;
   TMenuItem* fullscreen = nullptr;
   TMenuItem* exit = nullptr;
+  TMenuItem* about = nullptr;
   std::vector<TMenuItem*> clicked;
 
   TestMenu() {
@@ -58,7 +60,7 @@ struct TestMenu {
     Add(file, u"-", 0);
     exit = Add(file, u"Exit", ShortCut(VK_F4, ssAlt));
     TMenuItem* help = Add(menu.Items(), u"Help", 0);
-    Add(help, u"About", 0);
+    about = Add(help, u"About", 0);
   }
   TMenuItem* Add(TMenuItem* parent, const char16_t* caption, TShortCut shortCut) {
     TMenuItem* item = parent->Add(std::make_unique<TMenuItem>());
@@ -269,9 +271,11 @@ TEST_F(GtkWindowTest, OtherKeysReachOnKeyDownWithTheMenuAttached) {
   struct {
     const char* combo;
     KeyPress expected;
-  } cases[] = {{"Escape", {VK_ESCAPE, 0}}, {"shift+ctrl+o", {'O', ssShift | ssCtrl}},
-               {"F10", {0x79, 0}},         {"shift+1", {'1', ssShift}},
-               {"alt+F", {'F', ssAlt}},    {"Return", {VK_RETURN, 0}}};
+  } cases[] = {{"Escape", {VK_ESCAPE, 0}},
+               {"shift+ctrl+o", {'O', ssShift | ssCtrl}},
+               {"shift+1", {'1', ssShift}},
+               {"alt+F", {'F', ssAlt}},
+               {"Return", {VK_RETURN, 0}}};
   for (const auto& c : cases) {
     keys.clear();
     X.Press(c.combo);
@@ -285,10 +289,124 @@ TEST_F(GtkWindowTest, OtherKeysReachOnKeyDownWithTheMenuAttached) {
         << c.combo;
   }
   EXPECT_TRUE(menu.clicked.empty());
-  // Neither F10 nor Alt+F opened the menu bar: keys still reach the form.
+  // Alt+F opened no menu: keys still reach the form.
   keys.clear();
   X.Press("space");
   EXPECT_TRUE(xdriver::WaitFor([&] { return !keys.empty(); }, kWait, Pump));
+}
+
+constexpr std::uint16_t kVkF9 = 0x78, kVkF10 = 0x79;
+
+// The desktop's menu-bar key for one scope; the one before comes back after it.
+class MenuBarAccel {
+ public:
+  explicit MenuBarAccel(const char* accel) {
+    g_object_get(gtk_settings_get_default(), "gtk-menu-bar-accel", &FBefore, nullptr);
+    g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", accel, nullptr);
+  }
+  ~MenuBarAccel() {
+    g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", FBefore, nullptr);
+    g_free(FBefore);
+  }
+  MenuBarAccel(const MenuBarAccel&) = delete;
+  MenuBarAccel& operator=(const MenuBarAccel&) = delete;
+
+ private:
+  gchar* FBefore = nullptr;
+};
+
+// F10, then the keys that walk the open menu, and the item they must click: Open...,
+// Fullscreen, Exit or About.
+struct MenuWalk {
+  const char* name;
+  std::vector<const char*> walk;
+  int item;
+};
+void PrintTo(const MenuWalk& w, std::ostream* os) { *os << w.name; }
+
+class GtkMenuBarKeyTest : public GtkWindowTest, public ::testing::WithParamInterface<MenuWalk> {
+ protected:
+  void Walk(const MenuWalk& w) {
+    keys.clear();
+    X.Press("F10");
+    // The menu pops up and takes the keyboard in its own time.
+    Linger(400ms);
+    for (const char* key : w.walk) {
+      X.Press(key);
+      Linger(100ms);
+    }
+    Linger(300ms);
+  }
+};
+
+TEST_P(GtkMenuBarKeyTest, TheMenuBarKeyOpensFileWhileTheMenuIsAttached) {
+  TestMenu menu;
+  const MenuWalk& w = GetParam();
+  const std::vector<TMenuItem*> items{menu.open, menu.fullscreen, menu.exit, menu.about};
+  form->SetMenu(&menu.menu);
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  ASSERT_TRUE(X.Activate(top, kWait, Pump));
+  Walk(w);
+  ASSERT_FALSE(keys.empty()) << "the form saw no key";
+  EXPECT_EQ(keys.front(), (KeyPress{kVkF10, 0})) << "the form sees the key first";
+  ASSERT_EQ(menu.clicked.size(), 1u) << w.name;
+  EXPECT_EQ(menu.clicked[0], items.at(w.item)) << w.name;
+  EXPECT_EQ(keys.size(), 1u) << "the walk's keys went to the open menu, not the form";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, GtkMenuBarKeyTest,
+    ::testing::Values(MenuWalk{"DownReturnIsTheFirstItem", {"Down", "Return"}, 0},
+                      MenuWalk{"SeparatorsAreSkipped", {"Down", "Down", "Return"}, 1},
+                      MenuWalk{"UpWrapsToTheLast", {"Up", "Return"}, 2},
+                      // Return on Help opens it with its first item chosen, as on Windows.
+                      MenuWalk{"RightIsHelp", {"Right", "Down", "Return"}, 3},
+                      MenuWalk{"ReturnOpensHelpThenChooses", {"Right", "Return", "Return"}, 3}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(GtkWindowTest, TheMenuBarKeyIsTheDesktopsSettingAndOpensNothingWithoutTheMenu) {
+  TestMenu menu;
+  form->SetMenu(&menu.menu);
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  ASSERT_TRUE(X.Activate(top, kWait, Pump));
+  // A walk that opens no menu: every key reaches the form and nothing is clicked.
+  auto opensNothing = [&](const char* why) {
+    keys.clear();
+    X.Press("F10");
+    Linger(400ms);
+    X.Press("Down");
+    X.Press("Return");
+    EXPECT_TRUE(xdriver::WaitFor([&] { return keys.size() >= 3; }, kWait, Pump)) << why;
+    Linger(200ms);
+    EXPECT_EQ(keys, (std::vector<KeyPress>{{kVkF10, 0}, {VK_DOWN, 0}, {VK_RETURN, 0}})) << why;
+    EXPECT_TRUE(menu.clicked.empty()) << why;
+  };
+
+  {
+    const MenuBarAccel other("<Shift>F9");
+    opensNothing("another key is the menu bar's");
+    keys.clear();
+    X.Press("shift+F9");
+    Linger(400ms);
+    X.Press("Down");
+    X.Press("Return");
+    EXPECT_TRUE(xdriver::WaitFor([&] { return !menu.clicked.empty(); }, kWait, Pump))
+        << "the key the desktop names opens the menu";
+    Linger(200ms);
+    ASSERT_EQ(menu.clicked.size(), 1u);
+    EXPECT_EQ(menu.clicked[0], menu.open);
+    // Shift itself reaches the form on its way down.
+    std::erase(keys, KeyPress{VK_SHIFT, 0});
+    EXPECT_EQ(keys, (std::vector<KeyPress>{{kVkF9, ssShift}}));
+  }
+  menu.clicked.clear();
+
+  // Detached, as in full screen.
+  form->SetMenu(nullptr);
+  ASSERT_TRUE(Settled(top)) << Describe(top);
+  opensNothing("the menu is detached");
 }
 
 TEST_F(GtkWindowTest, ItemsChosenInTheMenuClickOnceAndShowTheirCheck) {

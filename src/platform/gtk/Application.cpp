@@ -56,8 +56,6 @@ void Initialize() {
                  display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
     std::exit(1);
   }
-  // F10 would open the menu bar; every key belongs to the form.
-  g_object_set(gtk_settings_get_default(), "gtk-menu-bar-accel", nullptr, nullptr);
   SetProgramIcon();
   gInitialized = true;
 }

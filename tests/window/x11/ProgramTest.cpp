@@ -120,7 +120,10 @@ class ProgramTest : public ::testing::Test {
       fs::create_symlink(VIDORRA_TEST_PLAYER, player);
     }
     program = xdriver::Launch(start.string(), {},
-                              {{"GSETTINGS_BACKEND", "memory"}, {"NO_AT_BRIDGE", "1"}},
+                              {{"GSETTINGS_BACKEND", "memory"},
+                               {"NO_AT_BRIDGE", "1"},
+                               {"XDG_DATA_HOME", DesktopOpener().string()},
+                               {"XDG_CONFIG_HOME", DesktopOpener().string()}},
                               (dir / "output.log").string());
     top = X.FindWindowByPid(program.Pid(), kWait);
     ASSERT_NE(top, 0u) << "no window of the program";
@@ -137,6 +140,50 @@ class ProgramTest : public ::testing::Test {
     program.Wait(5s);
     for (const pid_t pid : PlayersFrom(player)) kill(pid, SIGKILL);
     fs::remove_all(dir);
+  }
+
+  // The program's own desktop folders, whose default opener for the homepage's scheme writes
+  // down the address it is given, in opened.txt beside it; it takes precedence over the system's.
+  fs::path DesktopOpener() {
+    const fs::path desktop = dir / "desktop";
+    if (fs::exists(desktop)) return desktop;
+    fs::create_directories(desktop / "applications");
+    const fs::path script = desktop / "record-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << OpenedFile().string()
+                          << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    const std::string homepage = VIDORRA_TEST_HOMEPAGE;
+    const std::string type = "x-scheme-handler/" + homepage.substr(0, homepage.find(':'));
+    std::ofstream(desktop / "applications" / "vidorra-test-opener.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Test opener\nNoDisplay=true\nExec="
+        << script.string() << " %u\nMimeType=" << type << ";\n";
+    std::ofstream(desktop / "mimeapps.list") << "[Default Applications]\n"
+                                             << type << "=vidorra-test-opener.desktop\n";
+    return desktop;
+  }
+  fs::path OpenedFile() const { return dir / "desktop" / "opened.txt"; }
+  std::vector<std::string> Opened() const {
+    std::ifstream file(OpenedFile());
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // The viewable windows straight under the root: menus pop up there.
+  std::set<XWindow> ViewableTopWindows() {
+    Display* display = static_cast<Display*>(X.NativeDisplay());
+    std::set<XWindow> found;
+    for (const XWindow w : X.Children(DefaultRootWindow(display)))
+      if (X.Viewable(w)) found.insert(w);
+    return found;
+  }
+
+  // Keys pressed one by one, with time for a menu to open between them.
+  void Keys(std::initializer_list<const char*> combos) {
+    for (const char* combo : combos) {
+      X.Press(combo);
+      std::this_thread::sleep_for(300ms);
+    }
   }
 
   static const char* Name() {
@@ -365,6 +412,66 @@ TEST_F(ProgramTest, CloseButtonWhilePlayingEndsThePlayerToo) {
   EXPECT_TRUE(Ended(kWait)) << "the program did not end";
   EXPECT_TRUE(Gone(run->pid));
   EXPECT_TRUE(PlayersFrom(player).empty());
+}
+
+TEST_F(ProgramTest, MenuBarFromTheKeyboardWhileWindowedAndNotInFullScreen) {
+  // File > Close while a file plays: F10 opens File, Down chooses Open..., Down Close.
+  const std::optional<PlayerRun> run = Open(credits, 0);
+  ASSERT_TRUE(run.has_value()) << "credits.bik did not start playing";
+  ASSERT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == "Vidorra - " + credits; }, kWait));
+  const XWindow drawing = run->window;
+  EXPECT_TRUE(WaitForVideo(drawing));
+  Keys({"F10", "Down", "Down", "Return"});
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == "Vidorra"; }, kWait))
+      << "Close did not run: " << X.Title(top);
+  EXPECT_TRUE(xdriver::WaitFor([&] { return Gone(run->pid); }, kWait)) << "the player is left";
+  EXPECT_TRUE(PlayRunsOf(program.Pid()).empty());
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] { return X.Grab(X.ClientGeometry(drawing)).Share(kIdleColour) > 0.9; }, kWait))
+      << "the client area is not idle again";
+  Screenshot("program-menu-1-closed");
+
+  // Help > Homepage: Right goes on to Help; Return there chooses its first item, as on Windows,
+  // and the next Return runs it.
+  Keys({"F10", "Right", "Return"});
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(Opened().empty()) << "Return on Help ran an item";
+  Keys({"Return"});
+  EXPECT_TRUE(xdriver::WaitFor([&] { return !Opened().empty(); }, kWait))
+      << "no address reached the desktop's opener";
+  EXPECT_EQ(Opened(), std::vector<std::string>{VIDORRA_TEST_HOMEPAGE});
+
+  // The same key shows a menu while windowed, so the check in full screen can see one.
+  auto showsMenu = [&](const char* when) {
+    const std::set<XWindow> before = ViewableTopWindows();
+    X.Press("F10");
+    EXPECT_TRUE(xdriver::WaitFor([&] { return ViewableTopWindows() != before; }, kWait))
+        << "F10 showed no menu " << when;
+    Keys({"Escape", "Escape"});
+    EXPECT_TRUE(xdriver::WaitFor([&] { return ViewableTopWindows() == before; }, kWait))
+        << "Escape left a menu open " << when;
+  };
+  showsMenu("while windowed");
+
+  // In full screen the menu is detached: F10 shows nothing, and the keys after it still reach
+  // the program (a menu would have taken Down and Return to run Open...).
+  X.Press("F11");
+  ASSERT_TRUE(xdriver::WaitFor([&] { return FullScreen(drawing); }, kWait));
+  const std::set<XWindow> fullScreen = Settled([&] { return ViewableTopWindows(); });
+  Keys({"F10", "Down", "Return"});
+  std::this_thread::sleep_for(700ms);
+  EXPECT_EQ(ViewableTopWindows(), fullScreen) << "a window came up in full screen";
+  EXPECT_EQ(X.FindWindowByTitle("Open", 0s), 0u) << "the Open dialog came up";
+  EXPECT_TRUE(FullScreen(drawing));
+  EXPECT_EQ(X.Title(top), "Vidorra");
+  Screenshot("program-menu-2-fullscreen");
+  X.Press("Escape");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.Decorated(top) && !FullScreen(drawing); }, kWait));
+  EXPECT_EQ(Opened().size(), 1u) << "the homepage was opened once";
+  showsMenu("with the menu attached again");
+
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait)) << "the program did not end";
 }
 
 }  // namespace
