@@ -13,6 +13,10 @@ enum TPosition { poDesigned, poDesktopCenter };
 
 class NativeWindow;
 
+// The largest outer width or height a form takes, as window systems hold sizes in 16 bits
+// (X11) or clamp them (Win32); a larger request is held at it.
+constexpr int MaxFormExtent = 32767;
+
 // A top-level window. Left/Top/Width/Height are the outer bounds, frame included;
 // ClientWidth/ClientHeight the area below the menu bar that a player draws into.
 // Setters take effect in the model at once and are passed to the window system.
@@ -126,6 +130,11 @@ class TScreen : public TObject {
   int DesktopTop() const;
   int DesktopWidth() const;
   int DesktopHeight() const;
+  // The primary monitor's desktop less the panels and task bar.
+  int WorkAreaLeft() const;
+  int WorkAreaTop() const;
+  int WorkAreaWidth() const;
+  int WorkAreaHeight() const;
   int PixelsPerInch() const;
 
  private:

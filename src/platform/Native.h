@@ -52,6 +52,7 @@ void Quit();
 void ProcessMessages();
 void SetCursor(TCursor cursor);
 void Desktop(int& left, int& top, int& width, int& height);
+void WorkArea(int& left, int& top, int& width, int& height);
 int ScreenPixelsPerInch();
 // Defined once per operating system (posix/, win32/), not by each backend.
 String ExeName();

@@ -39,6 +39,11 @@ String Utf8ToString(std::string_view text);
 std::string StringToUtf8(const String& text);
 // Decodes 8-bit text in the system's ANSI code page (the locale's charset on Linux).
 String AnsiToString(const char* bytes, std::size_t count);
+// A file name as the file system and a child's arguments hold it. On Linux that is any bytes:
+// UTF-8 where they are UTF-8, and each other byte carried as one of U+DC80 to U+DCFF, so every
+// name comes back as the same bytes. On Windows names are UTF-16 already; this is UTF-8 there.
+String FileNameToString(std::string_view bytes);
+std::string StringToFileName(const String& name);
 
 String IntToStr(long long value);
 String UIntToStr(unsigned long long value);

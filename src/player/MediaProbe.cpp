@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 constexpr const char16_t* WidthKey = u"ID_VIDEO_WIDTH=";
@@ -20,9 +21,29 @@ int HexDigit(char16_t c) {
 }
 }  // namespace
 
-String IdentifyOutputText(const std::string& raw) {
+String WithoutEchoedPath(String text, const String& mediaPath) {
+  if (mediaPath.empty()) return text;
+  // The player writes back the bytes it was given; decoded with the output they may read
+  // otherwise than the path itself does (a name that is no text in the code page).
+  const std::string bytes = StringToFileName(mediaPath);
+  const String echoed = AnsiToString(bytes.data(), bytes.size());
+  // The whole path first, then its folder ("Load subtitles in ..."), longest first.
+  std::vector<String> echoes{mediaPath, echoed, ExtractFilePath(mediaPath),
+                             ExtractFilePath(echoed)};
+  for (const String& echo : echoes) {
+    if (echo.empty()) continue;
+    // Each cut shrinks the text; the search goes back far enough to find an echo the cut joined.
+    for (std::size_t at = text.find(echo); at != String::npos;
+         at = text.find(echo, at >= echo.size() ? at - echo.size() + 1 : 0))
+      text.erase(at, echo.size());
+  }
+  return text;
+}
+
+String IdentifyOutputText(const std::string& raw, const String& mediaPath) {
   const std::size_t end = raw.find('\0');
-  const String text = AnsiToString(raw.data(), end == std::string::npos ? raw.size() : end);
+  const String text = WithoutEchoedPath(
+      AnsiToString(raw.data(), end == std::string::npos ? raw.size() : end), mediaPath);
   std::size_t first = 0;
   std::size_t last = text.size();
   while (first < last && text[first] <= u' ') ++first;

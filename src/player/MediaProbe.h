@@ -15,9 +15,14 @@ constexpr DWORD ProbeTimeLimit = 10000;
 // a core busy, short enough that the probe still ends the moment the player does.
 constexpr DWORD ProbePollWait = 2;
 
+// The player repeats the media path, and its folder, in its output; a file name may hold line
+// breaks and key text of its own. The text without every such echo, so that no line of a name
+// can pass for one of the player's.
+String WithoutEchoedPath(String text, const String& mediaPath);
+
 // The output as one text: up to its first zero byte, decoded from the ANSI code page, without
-// leading and trailing characters of code 32 or below.
-String IdentifyOutputText(const std::string& raw);
+// the echoes of mediaPath and without leading and trailing characters of code 32 or below.
+String IdentifyOutputText(const std::string& raw, const String& mediaPath = {});
 
 // The integer rule for a key's value: a signed 32-bit number after optional blanks and one sign,
 // decimal or hexadecimal with "$" or "0x". Empty text, any other character (trailing blanks

@@ -2,6 +2,7 @@
 // player, and the Open and Close commands.
 #include "Playback.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -83,17 +84,30 @@ void TPlayForm::PlayFile(const String& Path) {
     return;
   }
 
-  // Windowed only: full screen keeps its bounds.
+  // Windowed only: full screen keeps its bounds. A window larger than the work area would put
+  // its frame, even its caption and menu, where no one can reach them: the largest client of
+  // the video's shape that fits is taken then, and the window centred in the work area.
+  int clientWidth = FVideoWidth, clientHeight = FVideoHeight;
+  const bool fitted =
+      BorderStyle() != bsNone &&
+      FitVideoToWorkArea(FVideoWidth, FVideoHeight, ClientWidth(), ClientHeight(),
+                         Width() - ClientWidth(), Height() - ClientHeight(),
+                         Screen->WorkAreaWidth(), Screen->WorkAreaHeight(), clientWidth,
+                         clientHeight);
   bool changed = false;
-  if (FVideoWidth > 0 && BorderStyle() != bsNone && ClientWidth() != FVideoWidth) {
-    SetClientWidth(FVideoWidth);
+  if (FVideoWidth > 0 && BorderStyle() != bsNone && ClientWidth() != clientWidth) {
+    SetClientWidth(clientWidth);
     changed = true;
   }
-  if (FVideoHeight > 0 && BorderStyle() != bsNone && ClientHeight() != FVideoHeight) {
-    SetClientHeight(FVideoHeight);
+  if (FVideoHeight > 0 && BorderStyle() != bsNone && ClientHeight() != clientHeight) {
+    SetClientHeight(clientHeight);
     changed = true;
   }
-  if (changed) {
+  if (changed && fitted) {
+    // Never above or left of the work area, even when not even the smallest window fits.
+    SetLeft(Screen->WorkAreaLeft() + std::max((Screen->WorkAreaWidth() - Width()) / 2, 0));
+    SetTop(Screen->WorkAreaTop() + std::max((Screen->WorkAreaHeight() - Height()) / 2, 0));
+  } else if (changed) {
     SetLeft(Screen->DesktopLeft() + (Screen->DesktopWidth() - Width()) / 2);
     SetTop(Screen->DesktopTop() + (Screen->DesktopHeight() - Height()) / 2);
   }

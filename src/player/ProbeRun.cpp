@@ -84,7 +84,7 @@ bool TPlayForm::ProbeFile(const String& Path) {
       ReadPlayerOutput(readPipe, output);
       CloseHandle(process.hProcess);
 
-      FOutputLines->SetText(IdentifyOutputText(output));
+      FOutputLines->SetText(IdentifyOutputText(output, Path));
       if (!abandoned && exitCode == 0 && FOutputLines->Count() > 0) {
         ParseIdentifyLines(*FOutputLines, FVideoWidth, FVideoHeight);
         result = true;

@@ -67,6 +67,60 @@ TEST(Text, InvalidInputIsReplacedAndTheRestKept) {
   EXPECT_EQ(StringToUtf8(String(1, char16_t(0xDC00))), "\xEF\xBF\xBD");
 }
 
+TEST(Text, FileNamesInUtf8ConvertAsUtf8) {
+  for (const std::string& name :
+       {std::string("/media/caf\xC3\xA9.bik"), std::string("/m/\xF0\x9F\x8E\xAE.bik"),
+        std::string("/m/a\nID_VIDEO_WIDTH=4000\rb \"c\" \\d.bik")}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(FileNameToString(name), Utf8ToString(name));
+    EXPECT_EQ(StringToFileName(Utf8ToString(name)), name);
+  }
+}
+
+#ifndef _WIN32
+// A Linux name is any bytes: each byte that is no UTF-8 comes back as itself.
+TEST(Text, FileNamesThatAreNoUtf8ComeBackAsTheSameBytes) {
+  struct Case {
+    std::string bytes;
+    String name;
+  };
+  const Case cases[] = {
+      {"/m/caf\xE9.bik", String(u"/m/caf") + char16_t(0xDCE9) + u".bik"},  // Latin-1
+      {"\xFF\xFE", String{char16_t(0xDCFF), char16_t(0xDCFE)}},
+      {"\xC3", String{char16_t(0xDCC3)}},                       // cut short
+      {"\xC3\xA9\xA9", String{u'\u00E9', char16_t(0xDCA9)}},   // a valid one, then a stray byte
+      {"\xED\xB3\xA9", String{char16_t(0xDCED), char16_t(0xDCB3), char16_t(0xDCA9)}},
+      {"\x80", String{char16_t(0xDC80)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(FileNameToString(c.bytes), c.name);
+    EXPECT_EQ(StringToFileName(c.name), c.bytes);
+  }
+  // Every byte after every other: the round trip never loses one.
+  std::string all;
+  for (int a = 1; a < 256; ++a)
+    for (int b = 1; b < 256; b += 7) all += {static_cast<char>(a), static_cast<char>(b)};
+  EXPECT_EQ(StringToFileName(FileNameToString(all)), all);
+  // A surrogate that stands for no byte is no name of the file system's either.
+  EXPECT_EQ(StringToFileName(String{char16_t(0xDC20)}), "\xEF\xBF\xBD");
+  EXPECT_EQ(StringToFileName(String{char16_t(0xD83C), char16_t(0xDFAE)}), "\xF0\x9F\x8E\xAE");
+}
+
+TEST(Files, ANameThatIsNoUtf8IsFoundAndRead) {
+  TempFiles files;
+  const std::string bytes = (files.Path() / "caf").string() + "\xE9.bik";
+  std::ofstream(bytes, std::ios::binary) << "BIK!";
+  const String name = FileNameToString(bytes);
+  EXPECT_TRUE(FileExists(name));
+  EXPECT_FALSE(FileExists(Utf8ToString(bytes)));  // the lossy form names another file
+  TFileStream stream(name, fmOpenRead);
+  char read[4] = {};
+  stream.ReadBuffer(read, 4);
+  EXPECT_EQ(std::string(read, 4), "BIK!");
+}
+#endif
+
 // Where the ANSI charset follows the C library's locale, a plain and a UTF-8 one are tried.
 TEST(Text, AnsiDecodesTheGivenBytesOnly) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);

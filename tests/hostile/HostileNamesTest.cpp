@@ -104,6 +104,7 @@ class HostileNames : public ::testing::Test {
     EXPECT_EQ(FForm->FFileName, ToString(file));
     EXPECT_EQ(FForm->Caption(), u"Vidorra - " + ToString(file));
     EXPECT_EQ(FForm->FVideoWidth, 640);
+    EXPECT_EQ(FForm->FVideoHeight, 480);
 
     FForm->CloseMenuItemClick(FForm.operator->());
     EXPECT_TRUE(ProcessGone(static_cast<pid_t>(play->Pid))) << "the player still runs";
@@ -152,11 +153,36 @@ TEST_F(HostileNames, EachNameReachesThePlayerAsOneArgument) {
       {"CJK", "動画ファイル.bik"},
       {"emoji", "🎬 clip 🍿.bik"},
       {"mixed", "\"Видео\" \\ 🎬\t-dumpfile\\"},
+      // Old archives' names: Latin-1 bytes, which are no UTF-8.
+      {"Latin-1", "caf\xE9 \xC0 la cr\xE8me.bik"},
+      {"a Latin-1 directory", "vid\xE9os/intro.bik"},
   };
   for (const NameCase& c : cases) {
     const fs::path file = FMedia.Path() / fs::path(std::u8string(c.Name.begin(), c.Name.end()));
     fs::create_directories(file.parent_path());
     WritePlayableFixture(file);
+    ExpectPlaysAsOneArgument(c.Label, file);
+  }
+}
+
+// Names that hold the probe's key lines. The stand-in repeats the path after the real lines, as
+// the player does ("ID_FILENAME=..."), so a name's lines would be the last word.
+TEST_F(HostileNames, KeyTextInANameNeverSetsTheSize) {
+  const std::vector<NameCase> cases = {
+      {"line feeds", "a\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\nb.bik"},
+      {"carriage returns", "a\rID_VIDEO_WIDTH=4000\rID_VIDEO_HEIGHT=3000\rb.bik"},
+      {"CR LF", "a\r\nID_VIDEO_WIDTH=4000\r\nID_VIDEO_HEIGHT=3000\r\nb.bik"},
+      {"key text at the start of the name", "ID_VIDEO_WIDTH=4000"},
+      {"key text at the start of a line", "\nID_VIDEO_WIDTH=4000"},
+      {"in a directory", "d\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\n/v.bik"},
+      {"Latin-1 and a line feed", "caf\xE9\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\n.bik"},
+  };
+  for (const NameCase& c : cases) {
+    const fs::path file = FMedia.Path() / fs::path(std::u8string(c.Name.begin(), c.Name.end()));
+    fs::create_directories(file.parent_path());
+    WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
+                        "line Load subtitles in " + standin::Escape(file.parent_path().string() + "/"),
+                        "line ID_FILENAME=" + standin::Escape(file.string())});
     ExpectPlaysAsOneArgument(c.Label, file);
   }
 }

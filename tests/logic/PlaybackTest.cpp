@@ -1,6 +1,7 @@
 // PlayFile, StopPlayback and the Open and Close commands on the headless window system, with
 // the stand-in player.
 #include <functional>
+#include <limits>
 
 #include "CommandLine.h"
 #include "PlayFormFixture.h"
@@ -222,7 +223,8 @@ TEST_F(PlaybackTest, FittingAndCentringOnTheDesktop) {
   struct Desktop {
     int left, top, width, height;
   };
-  const Desktop desktops[] = {{0, 0, 1024, 768}, {-1280, 30, 2960, 1050}, {0, 0, 600, 400}};
+  // 656 x 539 outside: each desktop holds it, so it is centred on the desktop.
+  const Desktop desktops[] = {{0, 0, 1024, 768}, {-1280, 30, 2960, 1050}, {0, 0, 657, 540}};
   for (const Desktop& d : desktops) {
     SCOPED_TRACE(d.left);
     Form->StopPlayback();
@@ -232,15 +234,111 @@ TEST_F(PlaybackTest, FittingAndCentringOnTheDesktop) {
     PlayAndWait(Video("v.bik", 640, 480));
     EXPECT_EQ(Form->ClientWidth(), 640);
     EXPECT_EQ(Form->ClientHeight(), 480);
-    // Integer division that truncates toward zero, also when the window is the larger.
+    // Integer division that truncates toward zero.
     EXPECT_EQ(Form->Left(), d.left + (d.width - Form->Width()) / 2);
     EXPECT_EQ(Form->Top(), d.top + (d.height - Form->Height()) / 2);
   }
-  // The smallest desktop in numbers: 656 x 539 outside, so -28 and -69 (not -70).
   EXPECT_EQ(Form->Width(), 656);
   EXPECT_EQ(Form->Height(), 539);
-  EXPECT_EQ(Form->Left(), -28);
-  EXPECT_EQ(Form->Top(), -69);
+  EXPECT_EQ(Form->Left(), 0);
+  EXPECT_EQ(Form->Top(), 0);
+}
+
+// The default frame adds 16 x 59 (8 + 8 across; caption 31, menu bar 20 and 8 down); the
+// desktop is 1024 x 768.
+TEST_F(PlaybackTest, VideoLargerThanTheWorkAreaIsFittedAndCentredInIt) {
+  struct Case {
+    const char* what;
+    int areaLeft, areaTop, areaWidth, areaHeight;
+    int videoWidth, videoHeight;
+    int clientWidth, clientHeight, left, top;
+  };
+  const Case cases[] = {
+      // Fits exactly: its own size, centred on the desktop as ever.
+      {"fits exactly", 0, 0, 656, 539, 640, 480, 640, 480, 184, 114},
+      {"1 px too wide", 0, 0, 655, 539, 640, 480, 639, 479, 0, 0},
+      {"1 px too tall", 0, 0, 656, 538, 640, 480, 639, 479, 0, 0},
+      {"too tall", 0, 0, 1024, 500, 640, 480, 588, 441, 210, 0},
+      {"too wide", 0, 0, 1024, 768, 1280, 720, 1008, 567, 0, 71},
+      {"both, square", 0, 0, 1024, 768, 2048, 2048, 709, 709, 149, 0},
+      // 712 x 0.5625 = 400.5: to the even neighbour, as the aspect rule rounds.
+      {"half to even", 0, 0, 728, 700, 1280, 720, 712, 400, 0, 120},
+      // 790 wide would give 386, which the aspect rule widens to 791: one less is kept as it is.
+      {"kept by the aspect rule", 0, 0, 806, 700, 2048, 1000, 789, 385, 0, 128},
+      // Below the smallest window: never left of or above the work area.
+      {"tiny work area", 0, 0, 100, 50, 640, 480, 1, 1, 41, 0},
+      {"work area off the origin", 100, 40, 800, 600, 1600, 900, 784, 441, 100, 90},
+      {"work area left of the origin", -1280, 30, 1280, 994, 2048, 2048, 935, 935, -1116, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Form->StopPlayback();
+    headless::SetWorkArea(c.areaLeft, c.areaTop, c.areaWidth, c.areaHeight);
+    Form->SetClientWidth(300);
+    Form->SetClientHeight(200);
+    const String path = Video("v.bik", c.videoWidth, c.videoHeight);
+    PlayAndWait(path);
+    ExpectPlaying(path);
+    EXPECT_EQ(Form->ClientWidth(), c.clientWidth);
+    EXPECT_EQ(Form->ClientHeight(), c.clientHeight);
+    EXPECT_EQ(Form->Left(), c.left);
+    EXPECT_EQ(Form->Top(), c.top);
+    const bool fitted = c.clientWidth != c.videoWidth || c.clientHeight != c.videoHeight;
+    if (fitted && Form->Width() <= c.areaWidth && Form->Height() <= c.areaHeight) {
+      EXPECT_GE(Form->Left(), c.areaLeft);
+      EXPECT_GE(Form->Top(), c.areaTop);
+      EXPECT_LE(Form->Left() + Form->Width(), c.areaLeft + c.areaWidth);
+      EXPECT_LE(Form->Top() + Form->Height(), c.areaTop + c.areaHeight);
+    }
+    // The aspect rule, now active, leaves the fitted shape as it is.
+    Form->FormResize(Form);
+    EXPECT_EQ(Form->ClientWidth(), c.clientWidth);
+    EXPECT_EQ(Form->ClientHeight(), c.clientHeight);
+  }
+}
+
+TEST_F(PlaybackTest, FullScreenIsNotFittedToTheWorkArea) {
+  headless::SetWorkArea(0, 0, 1024, 728);
+  Form->SetBorderStyle(bsNone);
+  Form->SetMenu(nullptr);
+  Form->SetBounds(0, 0, 1024, 768);
+  PlayAndWait(Video("v.bik", 2048, 2048));
+  EXPECT_EQ(Form->Left(), 0);
+  EXPECT_EQ(Form->Top(), 0);
+  EXPECT_EQ(Form->Width(), 1024);
+  EXPECT_EQ(Form->Height(), 768);
+}
+
+// Whatever size the player reports, nothing overflows (the sanitizer build runs this) and the
+// window stays within the work area.
+TEST_F(PlaybackTest, ExtremeReportedSizesStayBounded) {
+  constexpr int Max = std::numeric_limits<int>::max();
+  constexpr int Min = std::numeric_limits<int>::min();
+  struct Case {
+    int width, height;
+  };
+  const Case cases[] = {{Max, Max},     {Max, 1},       {1, Max},     {Max - 1, Max - 2},
+                        {Max, 3},       {Max / 2, 480}, {Min, 480},   {640, Min},
+                        {-1, Max},      {Max, -1},      {Min + 1, Max}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    Form->StopPlayback();
+    Form->SetClientWidth(300);
+    Form->SetClientHeight(200);
+    PlayAndWait(Video("v.bik", c.width, c.height));
+    EXPECT_EQ(Form->FVideoWidth, c.width);
+    EXPECT_EQ(Form->FVideoHeight, c.height);
+    EXPECT_GE(Form->Left(), 0);
+    EXPECT_GE(Form->Top(), 0);
+    EXPECT_LE(Form->Left() + Form->Width(), 1024);
+    EXPECT_LE(Form->Top() + Form->Height(), 768);
+    // A drag of the frame runs the aspect rule on such a size too.
+    headless::UserResizeClient(*Form, 500, 400);
+    EXPECT_LE(Form->Width(), MaxFormExtent);
+    EXPECT_LE(Form->Height(), MaxFormExtent);
+    EXPECT_GT(Form->ClientWidth(), 0);
+    EXPECT_GT(Form->ClientHeight(), 0);
+  }
 }
 
 TEST_F(PlaybackTest, RightSizeAlreadyDoesNotMove) {

@@ -1,5 +1,6 @@
 // The real player, as the program is installed with it: its identity, and what the probe makes
 // of the sample videos and of files that only look like videos.
+#include <cstdint>
 #include <fstream>
 #include <functional>
 
@@ -107,6 +108,59 @@ TEST_F(RealPlayerTest, CraftedFileNameAddsNoOption) {
   EXPECT_EQ(Form->FVideoWidth, 256);
   EXPECT_EQ(Form->FVideoHeight, 120);
   EXPECT_FALSE(fs::exists(Media.Path() / "x.bik"));
+}
+
+// A short silent WAV: the player understands it, ends with 0 and reports no video.
+std::string SilentWav() {
+  const auto le = [](std::uint32_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const std::uint32_t data = 8000;  // half a second, 8 kHz, 16-bit mono
+  return "RIFF" + le(36 + data, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(8000, 4) +
+         le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
+}
+
+// Debian's player repeats the path in its output, line breaks and all: a name made of key lines
+// must not give a file a size.
+TEST_F(RealPlayerTest, KeyLinesInANameGiveNoSize) {
+  const std::string name = "a\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\nb";
+  struct Row {
+    const char* extension;
+    std::string bytes;
+  };
+  for (const Row& row : {Row{".wav", SilentWav()}, Row{".txt", "Just notes.\n"}}) {
+    SCOPED_TRACE(row.extension);
+    headless::Reset();
+    const fs::path file = Media.Path() / (name + row.extension);
+    logic::WriteBytes(file, row.bytes);
+    Form->PlayFile(logic::ToString(file));
+    ASSERT_EQ(headless::Messages().size(), 1u);
+    EXPECT_EQ(Utf8(headless::Messages().front().Text), "Cannot open this file.");
+    EXPECT_EQ(headless::Messages().front().Kind, headless::MessageKind::MessageBoxW);
+    EXPECT_EQ(PlayerProcess, nullptr);
+    ExpectIdle();
+  }
+}
+
+// A real video under such a name, or under a name in Latin-1 bytes, probes at its real size.
+TEST_F(RealPlayerTest, AVideoUnderAHostileNameProbesAtItsRealSize) {
+  for (const char* name : {"v\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\n.bik",
+                           "v\rID_VIDEO_WIDTH=4000\r\nID_VIDEO_HEIGHT=3000\r.bik",
+                           "ID_VIDEO_WIDTH=4000", "caf\xE9 \xE0 la cr\xE8me.bik",
+                           "caf\xE9\nID_VIDEO_WIDTH=4000\n.bik"}) {
+    SCOPED_TRACE(name);
+    headless::Reset();
+    const fs::path file = Media.Path() / fs::path(std::string(name));
+    fs::copy_file(MediaDir() / "tvrncove.bik", file);
+    Form->FVideoWidth = Form->FVideoHeight = 0;
+    EXPECT_TRUE(Form->ProbeFile(logic::ToString(file)));
+    EXPECT_EQ(Form->FVideoWidth, 256);
+    EXPECT_EQ(Form->FVideoHeight, 120);
+    EXPECT_TRUE(headless::Messages().empty());
+    fs::remove(file);
+  }
 }
 
 }  // namespace

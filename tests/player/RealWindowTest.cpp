@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -70,6 +72,65 @@ class OpenDialogAnswer {
  private:
   std::thread FThread;
 };
+
+// Answers the message box titled title from a connection of its own: once it shows, reads the
+// part of its content where the icon goes (the left of the text), then closes it.
+class MessageAnswer {
+ public:
+  explicit MessageAnswer(std::string title)
+      : FThread([this, title = std::move(title)] {
+          xdriver::Driver x;
+          const XWindow box = x.FindWindowByTitle(title, Wait);
+          if (box == 0) return;
+          Found = true;
+          x.Activate(box, Wait);
+          std::this_thread::sleep_for(700ms);
+          const Rect content = x.ClientGeometry(box);
+          // The left of the box, above the button.
+          IconPlace = x.Grab(Rect{content.x, content.y, std::min(content.width / 2, 96),
+                                  std::max(content.height - 60, 24)});
+          Whole = x.Grab(content);
+          x.RequestClose(box);
+        }) {}
+  ~MessageAnswer() { Join(); }
+  MessageAnswer(const MessageAnswer&) = delete;
+  MessageAnswer& operator=(const MessageAnswer&) = delete;
+  void Join() {
+    if (FThread.joinable()) FThread.join();
+  }
+  std::atomic<bool> Found{false};
+  xdriver::Image IconPlace{0, 0, {}};
+  xdriver::Image Whole{0, 0, {}};
+
+ private:
+  std::thread FThread;
+};
+
+// The rows of the area that hold anything but its most common colour, its background: a line
+// of text covers some 15, an icon of 48 pixels about 40 more.
+int RowsOffTheBackground(const xdriver::Image& image) {
+  std::map<int, int> colours;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const Rgb c = image.At(x, y);
+      ++colours[(c.r << 16) | (c.g << 8) | c.b];
+    }
+  if (colours.empty()) return 0;
+  const int background = std::max_element(colours.begin(), colours.end(), [](auto& a, auto& b) {
+                           return a.second < b.second;
+                         })->first;
+  const Rgb bg{background >> 16, (background >> 8) & 0xFF, background & 0xFF};
+  int rows = 0;
+  for (int y = 0; y < image.Height(); ++y) {
+    bool off = false;
+    for (int x = 0; x < image.Width() && !off; ++x) {
+      const Rgb c = image.At(x, y);
+      off = std::abs(c.r - bg.r) + std::abs(c.g - bg.g) + std::abs(c.b - bg.b) > 30;
+    }
+    rows += off;
+  }
+  return rows;
+}
 
 class RealWindowTest : public ::testing::Test {
  public:
@@ -181,6 +242,113 @@ TEST_F(RealWindowTest, OpenChoosesAFileThatPlaysFittedAndCentred) {
   EXPECT_TRUE(WaitForIdleColour()) << "the window did not return to its idle colour";
   EXPECT_TRUE(xdriver::WaitFor([&] { return X.Title(Toplevel) == "Vidorra"; }, Wait, Pump))
       << X.Title(Toplevel);
+}
+
+// A video larger than the screen, made here: the window is fitted to the work area, whole on the
+// screen, and the player's picture fills the client area of the video's shape.
+TEST_F(RealWindowTest, VideosLargerThanTheScreenAreFittedIntoIt) {
+  struct Case {
+    int width, height;
+  };
+  logic::TempDir media{"large"};
+  for (const Case& c : {Case{2048, 2048}, Case{1600, 900}}) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    // Any codec in a file named ".bik": the player goes by the content.
+    const fs::path file = media.Path() / (size + ".bik");
+    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" +
+                                size + ":rate=5:duration=15 -c:v mpeg4 -q:v 20 -f avi '" +
+                                file.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    Form->PlayFile(logic::ToString(file));
+    ASSERT_NE(PlayerProcess, nullptr);
+    EXPECT_EQ(Form->FVideoWidth, c.width);
+    const Rect screen = X.ScreenSize();
+    const auto inside = [&] {
+      const Rect outer = X.OuterGeometry(Toplevel);
+      return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screen.width &&
+             outer.y + outer.height <= screen.height;
+    };
+    // The video's shape within a pixel; the idle window's is another.
+    const auto shaped = [&] {
+      const Rect client = X.ClientGeometry(Xid(*Form));
+      return client.width > 100 && std::abs(client.width * static_cast<long long>(c.height) -
+                                            client.height * static_cast<long long>(c.width)) <=
+                                       std::max(c.width, c.height);
+    };
+    // Moved and resized by the window system in its own time: both must hold at once.
+    EXPECT_TRUE(xdriver::WaitFor([&] { return shaped() && inside(); }, Wait, Pump))
+        << xdriver::ToString(X.OuterGeometry(Toplevel)) << " client "
+        << xdriver::ToString(X.ClientGeometry(Xid(*Form)));
+    // Settled: what the window manager gave stays.
+    std::this_thread::sleep_for(1500ms);
+    Pump();
+    ASSERT_TRUE(inside()) << xdriver::ToString(X.OuterGeometry(Toplevel));
+    EXPECT_TRUE(shaped()) << "the client " << xdriver::ToString(X.ClientGeometry(Xid(*Form)))
+                          << " has not the video's shape";
+    EXPECT_TRUE(WaitForPicture()) << "no video in the client area";
+    // The picture reaches every edge: the bars' colours at each of them, no border.
+    const xdriver::Image picture = Client();
+    // (Not the top left: the test picture's time code is dark.)
+    for (const auto& [x, y] : {std::pair{2, picture.Height() / 2}, std::pair{picture.Width() - 3, 2},
+                               std::pair{2, picture.Height() - 3},
+                               std::pair{picture.Width() - 3, picture.Height() - 3}}) {
+      const Rgb corner = picture.At(x, y);
+      EXPECT_GT(corner.r + corner.g + corner.b, 150) << "a dark corner at " << x << ", " << y;
+      EXPECT_FALSE(corner == Idle) << "the background at " << x << ", " << y;
+    }
+    X.Screenshot(std::string(VIDORRA_SCREENSHOT_DIR) + "/RealWindowTest.Fitted-" + size + ".png");
+    Form->CloseMenuItemClick(nullptr);
+    EXPECT_TRUE(WaitForIdleColour());
+  }
+}
+
+// Old archives' names: Latin-1 bytes, no UTF-8. The file plays, and the title shows it as GLib
+// shows such names.
+TEST_F(RealWindowTest, AFileWhoseNameIsNoUtf8Plays) {
+  logic::TempDir media{"latin1"};
+  const fs::path file = media.Path() / fs::path(std::string("caf\xE9 cr\xE8me.bik"));
+  fs::copy_file(Video(), file);
+  const String path = logic::ToString(file);
+  Form->PlayFile(path);
+  ASSERT_NE(PlayerProcess, nullptr) << "the file did not start playing";
+  EXPECT_EQ(Form->FFileName, path);
+  EXPECT_EQ(Form->FVideoWidth, 800);
+  EXPECT_TRUE(WaitForPicture()) << "no video in the client area";
+  const std::string shown = media.Path().string() + "/caf\xEF\xBF\xBD cr\xEF\xBF\xBDme.bik";
+  EXPECT_TRUE(
+      xdriver::WaitFor([&] { return X.Title(Toplevel) == "Vidorra - " + shown; }, Wait, Pump))
+      << X.Title(Toplevel);
+  Screenshot();
+  Form->CloseMenuItemClick(nullptr);
+  EXPECT_TRUE(WaitForIdleColour());
+}
+
+// GTK 3 draws no icon in a message dialog of its own: the layer puts the theme's there.
+TEST_F(RealWindowTest, MessageBoxesShowTheirIcons) {
+  struct Case {
+    const char* title;
+    std::function<void()> show;
+  };
+  const Case cases[] = {
+      {"Error", [] { MessageDlg(u"Player error, please reinstall this software.", mtError, mbOK, 0); }},
+      {"Error",
+       [this] { MessageBoxW(Form->Handle(), u"Cannot open this file.", u"Error", MB_ICONERROR); }},
+      {"About",
+       [this] { MessageBoxW(Form->Handle(), u"Vidorra", u"About", MB_ICONINFORMATION); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    MessageAnswer answer(c.title);
+    c.show();
+    answer.Join();
+    ASSERT_TRUE(answer.Found) << "no message box";
+    answer.Whole.Save(std::string(VIDORRA_SCREENSHOT_DIR) + "/RealWindowTest.Message-" +
+                      c.title + ".png");
+    // Beside a line of text, the icon's place holds the icon, not the plain background.
+    EXPECT_GE(RowsOffTheBackground(answer.IconPlace), 40);
+  }
 }
 
 }  // namespace

@@ -9,14 +9,15 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
+// A file name's own bytes on Linux, whether they are UTF-8 or not; UTF-8 on Windows.
 fs::path ToPath(const String& path) {
-  const std::string utf8 = StringToUtf8(path);
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  const std::string bytes = StringToFileName(path);
+  return fs::path(std::u8string(bytes.begin(), bytes.end()));
 }
 
 String ToString(const fs::path& path) {
-  const std::u8string utf8 = path.u8string();
-  return Utf8ToString(std::string(utf8.begin(), utf8.end()));
+  const std::u8string bytes = path.u8string();
+  return FileNameToString(std::string(bytes.begin(), bytes.end()));
 }
 
 String ProgramTempDir::Dir() const { return ToString(Path()) + PathDelim; }

@@ -2,6 +2,8 @@
 // the user actions it simulates. A fault here would let program tests pass for the wrong reason.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +114,64 @@ TEST_F(Headless, DesktopAndDensityAreConfigurable) {
   EXPECT_EQ(form->Left(), -1280 + (3200 - 417) / 2);
   EXPECT_EQ(form->Top(), -24 + (1224 - 339) / 2);
   EXPECT_TRUE(headless::Window(form->Handle())->Visible);
+}
+
+TEST_F(Headless, WorkAreaIsTheDesktopUntilSetAndResetDropsIt) {
+  headless::SetDesktop(-1280, 0, 2304, 1024);
+  EXPECT_EQ(Screen->WorkAreaLeft(), -1280);
+  EXPECT_EQ(Screen->WorkAreaTop(), 0);
+  EXPECT_EQ(Screen->WorkAreaWidth(), 2304);
+  EXPECT_EQ(Screen->WorkAreaHeight(), 1024);
+  headless::SetWorkArea(0, 32, 1024, 700);
+  EXPECT_EQ(Screen->WorkAreaLeft(), 0);
+  EXPECT_EQ(Screen->WorkAreaTop(), 32);
+  EXPECT_EQ(Screen->WorkAreaWidth(), 1024);
+  EXPECT_EQ(Screen->WorkAreaHeight(), 700);
+  EXPECT_EQ(Screen->DesktopWidth(), 2304);
+  headless::Reset();
+  EXPECT_EQ(Screen->WorkAreaTop(), 0);
+  EXPECT_EQ(Screen->WorkAreaHeight(), 768);
+}
+
+// Any int a caller passes: the outer size is held at the limit, the client keeps the frame's
+// room, and no sum with the frame overflows (the sanitizer build runs this).
+TEST_F(Headless, ExtremeSizesAreHeldAtTheLimit) {
+  constexpr int Max = std::numeric_limits<int>::max();
+  constexpr int Min = std::numeric_limits<int>::min();
+  TForm* form = NewForm();
+  // 16 x 39 of frame without a menu.
+  struct Case {
+    const char* what;
+    std::function<void(TForm&, int)> set;
+    bool wide;
+  };
+  const Case setters[] = {
+      {"ClientWidth", [](TForm& f, int v) { f.SetClientWidth(v); }, true},
+      {"ClientHeight", [](TForm& f, int v) { f.SetClientHeight(v); }, false},
+      {"Width", [](TForm& f, int v) { f.SetWidth(v); }, true},
+      {"Height", [](TForm& f, int v) { f.SetHeight(v); }, false},
+  };
+  struct Size {
+    int value, outer;  // what is asked, the outer size it gives (0: the frame alone)
+  };
+  for (const Case& c : setters) {
+    const int frame = c.wide ? 16 : 39;
+    for (const Size& size : {Size{Max, MaxFormExtent}, Size{Max - 1, MaxFormExtent},
+                             Size{MaxFormExtent + 1, MaxFormExtent},
+                             Size{MaxFormExtent, MaxFormExtent},
+                             Size{-1, 0}, Size{Min, 0}, Size{Min + 1, 0}}) {
+      SCOPED_TRACE(std::string(c.what) + " " + std::to_string(size.value));
+      c.set(*form, 300);
+      c.set(*form, size.value);
+      const int outer = c.wide ? form->Width() : form->Height();
+      const int client = c.wide ? form->ClientWidth() : form->ClientHeight();
+      EXPECT_EQ(outer, size.outer == 0 ? frame : size.outer);
+      EXPECT_EQ(client, outer - frame);
+      const auto window = headless::Window(form->Handle());
+      ASSERT_TRUE(window);
+      EXPECT_EQ(c.wide ? window->Width : window->Height, outer);
+    }
+  }
 }
 
 struct ScaleCase {

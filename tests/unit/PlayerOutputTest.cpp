@@ -159,4 +159,70 @@ TEST(IdentifyOutputText, JoinedOutputToSizes) {
   }
 }
 
+// A file name holding line breaks and key text: the player repeats it (and its folder) in its
+// output, and none of it may pass for the player's own lines.
+TEST(IdentifyOutputText, EchoesOfTheMediaPathAreNoKeyLines) {
+  struct Case {
+    const char* name;
+    String path;
+    std::string raw;
+    int width, height;
+    int fakeLines;  // width lines of the name's, read without the guard
+  };
+  const std::string real = "ID_VIDEO_WIDTH=640\nID_VIDEO_HEIGHT=480\n";
+  const std::vector<Case> cases = {
+      {"line feeds", u"/m/a\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\nb.wav",
+       "Playing /m/a\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\nb.wav.\n"
+       "Load subtitles in /m/\nID_FILENAME=/m/a\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\nb.wav\n"
+       "ID_DEMUXER=audio\n",
+       0, 0, 2},
+      {"carriage returns", u"/m/a\rID_VIDEO_WIDTH=4000\r\nID_VIDEO_HEIGHT=3000\rb.bik",
+       "ID_FILENAME=/m/a\rID_VIDEO_WIDTH=4000\r\nID_VIDEO_HEIGHT=3000\rb.bik\n" + real, 640, 480, 1},
+      {"key text at the start of the name", u"/m/ID_VIDEO_WIDTH=4000",
+       "Playing /m/ID_VIDEO_WIDTH=4000.\nID_FILENAME=/m/ID_VIDEO_WIDTH=4000\n" + real, 640, 480, 0},
+      {"key lines after the real ones", u"/m/v.bik\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000",
+       real + "ID_FILENAME=/m/v.bik\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\n", 640, 480, 1},
+      {"in the folder's name", u"/m\nID_VIDEO_WIDTH=4000\n/v.bik",
+       "Load subtitles in /m\nID_VIDEO_WIDTH=4000\n/\nID_FILENAME=/m\nID_VIDEO_WIDTH=4000\n/v.bik\n" +
+           real,
+       640, 480, 2},
+#ifndef _WIN32
+      // A Linux name's bytes as the player writes them; 0xE9 is no UTF-8 and decodes to U+FFFD.
+      {"a name that is no UTF-8", String(u"/m/caf") + char16_t(0xDCE9) + u"\nID_VIDEO_WIDTH=4000",
+       "ID_FILENAME=/m/caf\xE9\nID_VIDEO_WIDTH=4000\n" + real, 640, 480, 1},
+#endif
+      {"no echo at all", u"/m/v.bik", real, 640, 480, 0},
+      // What a name cannot reach: the player's own lines, which hold no path.
+      {"a plain name", u"/m/ID_VIDEO", "ID_FILENAME=/m/ID_VIDEO\nID_VIDEO_WIDTH=720\n", 720, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TStringList list;
+    list.SetText(IdentifyOutputText(c.raw, c.path));
+    int width = 0, height = 0;
+    ParseIdentifyLines(list, width, height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    // Without the path the same output holds the name's key lines: the fault guarded against.
+    const auto fakes = [](const TStringList& lines) {
+      int count = 0;
+      for (int i = 0; i < lines.Count(); ++i) count += lines[i] == u"ID_VIDEO_WIDTH=4000";
+      return count;
+    };
+    EXPECT_EQ(fakes(list), 0);
+    TStringList unguarded;
+    unguarded.SetText(IdentifyOutputText(c.raw));
+    EXPECT_EQ(fakes(unguarded), c.fakeLines);
+  }
+}
+
+TEST(WithoutEchoedPath, CutsEveryEchoEvenOnesACutJoins) {
+  EXPECT_EQ(WithoutEchoedPath(u"x/a/b/a/bby", u"/a/b"), u"xby");
+  // "/a" + "/a/b" + "/b": the cut leaves another echo, which goes too.
+  EXPECT_EQ(WithoutEchoedPath(u"x/a/a/b/by", u"/a/b"), u"xy");
+  EXPECT_EQ(WithoutEchoedPath(u"Load subtitles in /d/\nID_FILENAME=/d/f\n", u"/d/f"),
+            u"Load subtitles in \nID_FILENAME=\n");
+  EXPECT_EQ(WithoutEchoedPath(u"ID_VIDEO_WIDTH=640", u""), u"ID_VIDEO_WIDTH=640");
+}
+
 }  // namespace

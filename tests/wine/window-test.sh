@@ -5,6 +5,7 @@
 #   - Ctrl+O, a path typed into the Open dialog and Enter start the stand-in player, which
 #     draws its colour over the whole client area, fitted to the video's size;
 #   - F11 covers the screen, Escape brings back the exact bounds from before;
+#   - videos larger than the screen are fitted into it, the whole window on the screen;
 #   - Alt+F4 ends the program and leaves no player process behind;
 #   - started again: F10 and the arrow keys run Close and Homepage from the menu bar, and in
 #     full screen F10 opens nothing.
@@ -219,6 +220,41 @@ restored() { [ "$(main_geometry)" = "$windowed" ]; }
 check "Escape restores the exact bounds" until_true 15 restored
 check "the picture is back at the video's size" \
   until_true 15 picture_box "$videoWidth $videoHeight $pictureLeft $pictureTop"
+
+# ---- Videos larger than the screen: fitted into the work area, the whole window on screen ----
+for size in 2048x2048 1600x900; do
+  bigWidth=${size%x*} bigHeight=${size#*x}
+  big="$work/large $size.bik"
+  printf 'vidorra-standin-fixture\nline ID_VIDEO_WIDTH=%d\nline ID_VIDEO_HEIGHT=%d\n' \
+    "$bigWidth" "$bigHeight" >"$big"
+  wbig=$(winepath -w "$big" 2>/dev/null)
+  [ -n "$wbig" ] || fatal "winepath gave no Windows path for $big"
+  press ctrl+o
+  until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
+  sleep 1
+  xdotool type --delay 15 "$wbig"
+  xdotool key Return
+  playing_large() { [ "$(caption)" = "Vidorra - $wbig" ]; }
+  check "$size: the caption names the file" until_true 30 playing_large
+  large_picture() {
+    shot "$work/now.png" && box=$(box_of "$work/now.png" "$picture") && [ "$box" != none ] &&
+      [ "$box" != "$videoWidth $videoHeight $pictureLeft $pictureTop" ]
+  }
+  until_true 20 large_picture
+  sleep 1
+  large_picture
+  read -r left top width height < <(main_geometry) || fatal "the main window went away"
+  check "$size: the whole window lies on the screen ($left $top $width $height)" \
+    test "$left" -ge 0 -a "$top" -ge 0 -a $((left + width)) -le "$screenWidth" \
+    -a $((top + height)) -le "$screenHeight"
+  read -r boxWidth boxHeight boxLeft boxTop <<<"$box"
+  skew=$((boxWidth * bigHeight - boxHeight * bigWidth))
+  check "$size: the picture ($boxWidth x $boxHeight) has the video's shape within a pixel" \
+    test "${skew#-}" -le $((bigWidth > bigHeight ? bigWidth : bigHeight))
+  check "$size: the picture fills the client area: frame on both sides and below" \
+    test "$boxLeft" -eq $((left + border)) -a $((boxLeft + boxWidth)) -eq $((left + width - border)) \
+    -a $((boxTop + boxHeight)) -eq $((top + height - border))
+done
 
 # ---- Alt+F4: the program ends and takes the player with it ----
 check "a player runs before Alt+F4" test -n "$(player_processes)"

@@ -726,6 +726,30 @@ TEST_F(GtkWindowTest, OpenDialogTakesATypedPath) {
   }
 }
 
+// A Latin-1 name, which cannot be typed: the dialog starts on it, and Return opens it. The name
+// comes back as the same bytes.
+TEST_F(GtkWindowTest, OpenDialogGivesBackANameThatIsNoUtf8) {
+  const testsupport::TempDir temp("xharness");
+  const std::string dir = temp.Path().string();
+  const std::string name = dir + "/caf\xE9 cr\xE8me.bik";
+  std::ofstream(name) << "x";
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  TOpenDialog dialog(form.get());
+  dialog.SetFilter(u"Bink video (*.bik)|*.bik");
+  dialog.SetDefaultExt(u"bik");
+  dialog.SetFileName(FileNameToString(name));
+  bool executed = false;
+  {
+    DialogAnswerer answer("Open");
+    executed = dialog.Execute();
+    EXPECT_TRUE(answer.found);
+  }
+  ASSERT_TRUE(executed);
+  EXPECT_EQ(StringToFileName(dialog.FileName()), name);
+  EXPECT_TRUE(FileExists(dialog.FileName()));
+}
+
 TEST(GtkProgramTest, ClosesThroughItsMenuAndTheCloseButtonAndNeedsADisplay) {
   xdriver::Driver x;
   for (const bool byKey : {true, false}) {

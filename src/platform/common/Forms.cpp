@@ -55,8 +55,8 @@ void TForm::ApplyBounds(int left, int top, int width, int height) {
   const int oldW = FClientWidth, oldH = FClientHeight;
   FLeft = left;
   FTop = top;
-  FWidth = std::max(width, f.Horizontal());
-  FHeight = std::max(height, f.Vertical());
+  FWidth = std::clamp(width, f.Horizontal(), MaxFormExtent);
+  FHeight = std::clamp(height, f.Vertical(), MaxFormExtent);
   FClientWidth = FWidth - f.Horizontal();
   FClientHeight = FHeight - f.Vertical();
   const int askedW = FClientWidth, askedH = FClientHeight;
@@ -83,7 +83,9 @@ void TForm::SetBounds(int left, int top, int width, int height) {
 void TForm::SetClientSize(int width, int height) {
   FClientSizeSetLast = true;
   const Frame f = CurrentFrame();
-  ApplyBounds(FLeft, FTop, std::max(width, 0) + f.Horizontal(), std::max(height, 0) + f.Vertical());
+  // Held within the outer limit first, so no size a caller passes can overflow with the frame.
+  ApplyBounds(FLeft, FTop, std::clamp(width, 0, MaxFormExtent - f.Horizontal()) + f.Horizontal(),
+              std::clamp(height, 0, MaxFormExtent - f.Vertical()) + f.Vertical());
 }
 
 void TForm::SetClientWidth(int width) { SetClientSize(width, FClientHeight); }
@@ -183,17 +185,22 @@ namespace {
 struct DesktopArea {
   int Left = 0, Top = 0, Width = 0, Height = 0;
 };
-DesktopArea QueryDesktop() {
+// The desktop or the work area, as the backend's getter gives it.
+DesktopArea QueryArea(void (*get)(int&, int&, int&, int&)) {
   DesktopArea d;
-  native::Desktop(d.Left, d.Top, d.Width, d.Height);
+  get(d.Left, d.Top, d.Width, d.Height);
   return d;
 }
 }  // namespace
 
-int TScreen::DesktopLeft() const { return QueryDesktop().Left; }
-int TScreen::DesktopTop() const { return QueryDesktop().Top; }
-int TScreen::DesktopWidth() const { return QueryDesktop().Width; }
-int TScreen::DesktopHeight() const { return QueryDesktop().Height; }
+int TScreen::DesktopLeft() const { return QueryArea(native::Desktop).Left; }
+int TScreen::DesktopTop() const { return QueryArea(native::Desktop).Top; }
+int TScreen::DesktopWidth() const { return QueryArea(native::Desktop).Width; }
+int TScreen::DesktopHeight() const { return QueryArea(native::Desktop).Height; }
+int TScreen::WorkAreaLeft() const { return QueryArea(native::WorkArea).Left; }
+int TScreen::WorkAreaTop() const { return QueryArea(native::WorkArea).Top; }
+int TScreen::WorkAreaWidth() const { return QueryArea(native::WorkArea).Width; }
+int TScreen::WorkAreaHeight() const { return QueryArea(native::WorkArea).Height; }
 int TScreen::PixelsPerInch() const { return native::ScreenPixelsPerInch(); }
 
 void TApplication::Initialize() { native::Initialize(); }

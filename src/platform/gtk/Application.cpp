@@ -28,7 +28,7 @@ namespace native {
 // The program's icon, named as the program: from the icon theme once installed, otherwise from
 // the images in icons/ beside the executable (a build tree, a staged install).
 void SetProgramIcon() {
-  const std::string exe = StringToUtf8(ExeName());
+  const std::string exe = StringToFileName(ExeName());
   const std::string name = exe.substr(exe.find_last_of('/') + 1);
   if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), name.c_str())) {
     gtk_window_set_default_icon_name(name.c_str());
@@ -105,6 +105,21 @@ void Desktop(int& left, int& top, int& width, int& height) {
   left = 0;
   top = 0;
   x11::ScreenSize(width, height);
+}
+
+// GDK reads the window manager's _NET_WORKAREA for the primary monitor.
+void WorkArea(int& left, int& top, int& width, int& height) {
+  gtkbackend::RequireInitialized("the screen");
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return Desktop(left, top, width, height);
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  left = area.x;
+  top = area.y;
+  width = area.width;
+  height = area.height;
 }
 
 int ScreenPixelsPerInch() {

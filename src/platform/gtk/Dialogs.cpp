@@ -43,6 +43,21 @@ HWND OwnerHandle(TObject* owner) {
   return nullptr;
 }
 
+const char* MessageIconName(GtkMessageType type) {
+  switch (type) {
+    case GTK_MESSAGE_ERROR:
+      return "dialog-error";
+    case GTK_MESSAGE_WARNING:
+      return "dialog-warning";
+    case GTK_MESSAGE_INFO:
+      return "dialog-information";
+    case GTK_MESSAGE_QUESTION:
+      return "dialog-question";
+    default:
+      return nullptr;
+  }
+}
+
 // One modal message with a single OK button.
 void RunMessage(GtkWindow* parent, GtkMessageType type, const std::string& title,
                 const std::string& text) {
@@ -50,6 +65,19 @@ void RunMessage(GtkWindow* parent, GtkMessageType type, const std::string& title
       parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
       GTK_BUTTONS_OK, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  // GTK 3 draws no icon in a message dialog any more; the icon theme's goes beside the text,
+  // in the row that holds it.
+  if (const char* icon = MessageIconName(type)) {
+    GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog));
+    GtkWidget* row = gtk_widget_get_parent(area);
+    if (GTK_IS_BOX(row)) {
+      GtkWidget* image = gtk_image_new_from_icon_name(icon, GTK_ICON_SIZE_DIALOG);
+      gtk_widget_set_valign(image, GTK_ALIGN_START);
+      gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+      gtk_box_reorder_child(GTK_BOX(row), image, 0);
+      gtk_widget_show(image);
+    }
+  }
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }
@@ -77,7 +105,7 @@ bool TOpenDialog::Execute() {
     gtk_file_chooser_add_filter(chooser, filter);
   }
   if (!FileName().empty()) {
-    const std::string current = StringToUtf8(FileName());
+    const std::string current = StringToFileName(FileName());
     if (g_file_test(current.c_str(), G_FILE_TEST_EXISTS))
       gtk_file_chooser_set_filename(chooser, current.c_str());
   }
@@ -86,15 +114,9 @@ bool TOpenDialog::Execute() {
     if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
       const std::string path = WithDefaultExt(name, StringToUtf8(DefaultExt()));
       g_free(name);
-      GError* error = nullptr;
-      if (gchar* utf8 = g_filename_to_utf8(path.c_str(), -1, nullptr, nullptr, &error)) {
-        SetFileName(Utf8ToString(utf8));
-        g_free(utf8);
-        chosen = true;
-      } else {
-        std::fprintf(stderr, "vidorra: the chosen file name cannot be read: %s\n", error->message);
-        g_error_free(error);
-      }
+      // The name's own bytes, whatever their encoding: the file is found by exactly these.
+      SetFileName(FileNameToString(path));
+      chosen = true;
     }
   }
   gtk_widget_destroy(dialog);

@@ -133,7 +133,10 @@ gboolean GtkForm::OnFrameTimeout(gpointer self) {
 }
 
 void GtkForm::SetCaption(const String& caption) {
-  gtk_window_set_title(GTK_WINDOW(FWindow), StringToUtf8(caption).c_str());
+  // A caption may hold a file name that is no UTF-8: shown as GLib shows such names.
+  gchar* shown = g_filename_display_name(StringToFileName(caption).c_str());
+  gtk_window_set_title(GTK_WINDOW(FWindow), shown);
+  g_free(shown);
 }
 
 void GtkForm::SetColor(TColor color) {

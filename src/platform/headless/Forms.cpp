@@ -116,5 +116,13 @@ void Desktop(int& left, int& top, int& width, int& height) {
   width = c.DesktopWidth;
   height = c.DesktopHeight;
 }
+void WorkArea(int& left, int& top, int& width, int& height) {
+  const Settings& c = TheState().Config;
+  if (!c.WorkArea) return Desktop(left, top, width, height);
+  left = (*c.WorkArea)[0];
+  top = (*c.WorkArea)[1];
+  width = (*c.WorkArea)[2];
+  height = (*c.WorkArea)[3];
+}
 int ScreenPixelsPerInch() { return TheState().Config.Ppi; }
 }  // namespace native

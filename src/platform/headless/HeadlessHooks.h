@@ -38,12 +38,15 @@ Clamp SizeLimits(Size min, Size max);
 // Grants no change of size at all.
 Clamp RefuseResize();
 
-// Back to the defaults (frame as above, desktop 0, 0, 1024 x 768, 96 ppi, no clamp) with every
+// Back to the defaults (frame as above, desktop 0, 0, 1024 x 768, work area the whole desktop,
+// 96 ppi, no clamp) with every
 // record and scripted answer dropped. Windows that still exist keep their handles and state;
 // change the frame only while no form exists, as the forms' geometry was computed with it.
 void Reset();
 void SetFrame(const Frame& frame);
 void SetDesktop(int left, int top, int width, int height);
+// The desktop less panels and task bar; until set, the whole desktop.
+void SetWorkArea(int left, int top, int width, int height);
 void SetScreenPpi(int ppi);
 // Applies to what the program asks for (setters, SetWindowPos); an empty clamp grants everything.
 void SetClamp(Clamp clamp);

@@ -1,7 +1,9 @@
 // The headless window system's state, shared by its source files. Internal to the backend.
 #pragma once
 
+#include <array>
 #include <deque>
+#include <optional>
 #include <map>
 
 #include "../Native.h"
@@ -17,6 +19,8 @@ struct WindowRecord {
 struct Settings {
   Frame WindowFrame;
   int DesktopLeft = 0, DesktopTop = 0, DesktopWidth = 1024, DesktopHeight = 768;
+  // Empty: the work area is the whole desktop.
+  std::optional<std::array<int, 4>> WorkArea;
   int Ppi = 96;
   Clamp SizeClamp;
 };

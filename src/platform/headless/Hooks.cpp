@@ -40,6 +40,10 @@ void SetDesktop(int left, int top, int width, int height) {
   c.DesktopHeight = height;
 }
 
+void SetWorkArea(int left, int top, int width, int height) {
+  TheState().Config.WorkArea = std::array<int, 4>{left, top, width, height};
+}
+
 void SetScreenPpi(int ppi) { TheState().Config.Ppi = ppi; }
 void SetClamp(Clamp clamp) { TheState().Config.SizeClamp = std::move(clamp); }
 

@@ -189,16 +189,16 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
 
   ChildPlan plan;
   const std::vector<String> arguments = SplitCommandLine(String(commandLine, length));
-  for (const String& argument : arguments) plan.FArguments.push_back(StringToUtf8(argument));
+  for (const String& argument : arguments) plan.FArguments.push_back(StringToFileName(argument));
   for (std::string& argument : plan.FArguments) plan.FArgv.push_back(argument.data());
   plan.FArgv.push_back(nullptr);
   const std::string program =
-      applicationName != nullptr ? StringToUtf8(String(applicationName)) : plan.FArguments[0];
+      applicationName != nullptr ? StringToFileName(String(applicationName)) : plan.FArguments[0];
   if (!ResolveProgram(program, applicationName != nullptr, plan.FPath)) {
     return Fail(ERROR_FILE_NOT_FOUND);
   }
   if (currentDirectory != nullptr) {
-    plan.FDirectory = StringToUtf8(String(currentDirectory));
+    plan.FDirectory = StringToFileName(String(currentDirectory));
     if (plan.FDirectory.empty()) return Fail(ERROR_DIRECTORY);
   }
   plan.FNewSession = (creationFlags & DETACHED_PROCESS) != 0;

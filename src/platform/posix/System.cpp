@@ -144,6 +144,40 @@ String AnsiToString(const char* bytes, std::size_t count) {
   return out;
 }
 
+// Valid UTF-8 runs go through GLib; only the bytes between them are carried by hand.
+String FileNameToString(std::string_view bytes) {
+  String out;
+  out.reserve(bytes.size());
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p < end) {
+    const gchar* valid = nullptr;
+    g_utf8_validate(p, end - p, &valid);
+    // A zero validates as an end; names hold none, and it is carried as it is.
+    if (valid > p) out += Utf8ToString(std::string_view(p, static_cast<std::size_t>(valid - p)));
+    p = valid;
+    if (p == end) break;
+    const auto byte = static_cast<unsigned char>(*p++);
+    out += byte < 0x80 ? static_cast<char16_t>(byte) : static_cast<char16_t>(0xDC00 + byte);
+  }
+  return out;
+}
+
+std::string StringToFileName(const String& name) {
+  std::string out;
+  out.reserve(name.size());
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    const bool carried = i < name.size() && name[i] >= 0xDC80 && name[i] <= 0xDCFF &&
+                         (i == 0 || name[i - 1] < 0xD800 || name[i - 1] > 0xDBFF);
+    if (i < name.size() && !carried) continue;
+    out += StringToUtf8(name.substr(start, i - start));
+    if (carried) out += static_cast<char>(name[i] - 0xDC00);
+    start = i + 1;
+  }
+  return out;
+}
+
 String ExtractFilePath(const String& path) {
   const std::size_t last = path.rfind(u'/');
   return last == String::npos ? String() : path.substr(0, last + 1);
@@ -152,7 +186,7 @@ String ExtractFilePath(const String& path) {
 bool FileExists(const String& path) {
   if (path.empty()) return false;
   struct stat info {};
-  return ::stat(StringToUtf8(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+  return ::stat(StringToFileName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // From /proc/self/exe; empty if it cannot be read. Every Linux backend answers with this one.
@@ -163,7 +197,7 @@ String native::ExeName() {
     if (length < 0) return {};
     if (static_cast<std::size_t>(length) < buffer.size()) {
       buffer.resize(static_cast<std::size_t>(length));
-      return Utf8ToString(buffer);
+      return FileNameToString(buffer);
     }
     buffer.resize(buffer.size() * 2);
   }
@@ -185,7 +219,7 @@ TFileStream::TFileStream(const String& fileName, unsigned mode) : FHandle(-1) {
   constexpr unsigned kAccessBits = 0x0003;
   if ((mode & kAccessBits) != fmOpenRead) ThrowOpenError(fileName, EINVAL);
 
-  const int fd = ::open(StringToUtf8(fileName).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(StringToFileName(fileName).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowOpenError(fileName, errno);
   // A directory opens for reading here, unlike on Windows; it is no byte file.
   struct stat info {};

@@ -329,6 +329,18 @@ void Desktop(int& left, int& top, int& width, int& height) {
   height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
 }
 
+void WorkArea(int& left, int& top, int& width, int& height) {
+  RECT area{};
+  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
+    // No work area to be had: the primary screen is the next best bounds.
+    area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  left = area.left;
+  top = area.top;
+  width = area.right - area.left;
+  height = area.bottom - area.top;
+}
+
 int ScreenPixelsPerInch() {
   HDC screen = GetDC(nullptr);
   const int ppi = GetDeviceCaps(screen, LOGPIXELSY);

@@ -44,6 +44,10 @@ std::string StringToUtf8(const String& text) {
   return bytes;
 }
 
+// Windows hands names to programs as UTF-16; UTF-8 is the form a player writes back.
+String FileNameToString(std::string_view bytes) { return Utf8ToString(bytes); }
+std::string StringToFileName(const String& name) { return StringToUtf8(name); }
+
 String ExtractFilePath(const String& path) {
   const std::size_t last = path.find_last_of(u"\\/:");
   return last == String::npos ? String() : path.substr(0, last + 1);
