@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "BenchSupport.h"
 
 #include <fcntl.h>

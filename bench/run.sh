@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs every benchmark once and prints the figures: each the median of several runs, with the
 # minimum and maximum beside it, and the ratios measured side by side in the same run.
 #   bench/run.sh [RUNS]        (default 9 runs each)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the release vidorra.exe and packs the Windows zip:
 #   packaging/make-zip.sh [PATH/mplayer.exe] [OUTPUT_DIR]
 # With no player given, the player is built from source (packaging/build-player.sh, cached) and

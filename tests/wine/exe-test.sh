@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the built vidorra.exe is, read from the file itself: a 32-bit GUI program whose resources
 # hold the icon, the version record and the manifest (common controls 6, asInvoker), and which
 # needs no DLL beyond those of Windows itself (everything else is linked in).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Windows program with MinGW (the windows preset) and runs its tests under Wine, in a
 # fresh Wine prefix of its own: the contract suite on the Win32 backend, the unit and logic
 # suites on the headless backend with real Win32 processes and pipes, the program itself in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows program in real windows under Wine, driven by real key presses (XTest via xdotool)
 # and checked by window geometry and screenshots:
 #   - the window comes up centred with its menu bar, and the File menu opens;
