@@ -77,6 +77,10 @@ rm -f "$out/$name.zip"
 mkdir "$stage/$source_name"
 while read -r file; do cp "$file" "$stage/$source_name/"; done <"$shipped/sources"
 cp "$here/build-player.sh" "$stage/$source_name/"
+# vidorra.exe is under the GPL too: its source is the checkout it was built from, as it stands.
+git -C "$top" ls-files -z |
+  tar -C "$top" --null -T - --transform "s|^|vidorra-$version/|" -czf \
+    "$stage/$source_name/vidorra-$version-source.tar.gz"
 cat >"$stage/readme" <<EOF
 The source of mplayer.exe in $name.zip
 ================================================
@@ -93,6 +97,8 @@ $(cd "$stage/$source_name" && sha256sum -- *.tar.* | sed 's/^/  /')
 
 Where they come from: MPlayer's Subversion repository (trunk, the revision in the name), and
 Debian's source package "ffmpeg" (the .dsc holds the checksums of the FFmpeg files).
+
+vidorra-$version-source.tar.gz is the source of vidorra.exe itself; its README says how to build it.
 EOF
 crlf "$stage/readme" "$stage/$source_name/README.txt"
 rm -f "$out/$source_name.zip"

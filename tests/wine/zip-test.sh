@@ -61,6 +61,10 @@ while read -r tarball; do
   check "the source archive holds $(basename "$tarball")" \
     cmp -s "$source_dir/$(basename "$tarball")" "$tarball"
 done <"${VIDORRA_PLAYER_CACHE:-$top/build/player}/sources"
+program_source=$(find "$source_dir" -maxdepth 1 -name 'vidorra-*-source.tar.gz' | head -n 1)
+check "the source archive holds the program's source" \
+  sh -c 'tar -xzOf "$1" --wildcards "vidorra-*/src/window/PlayForms.cpp" | cmp -s - "$2"' _ \
+  "$program_source" "$top/src/window/PlayForms.cpp"
 
 # The unpacked programs, run as a user runs them.
 bash "$(dirname "${BASH_SOURCE[0]}")/real-player-test.sh" "$app/vidorra.exe" "$app/mplayer.exe" \
