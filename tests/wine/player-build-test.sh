@@ -17,12 +17,7 @@ objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 block() { dd if="$1" bs=4096 skip=1 count=1 status=none | sha256sum | cut -d' ' -f1; }
 state() { stat -c '%Y %s' "$player" "$cache/build.log"; sha256sum "$player"; }
 

@@ -33,7 +33,7 @@ for video in tvrncove.bik credits.bik; do
 done
 
 work=$(mktemp -d)
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 pid=""
 seen_players=""
 cleanup() {
@@ -49,30 +49,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what"
-    failures=$((failures + 1))
-  fi
-}
 fatal() {
   echo "FAIL $*"
   exit 1
 }
-until_true() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.2
-  done
-}
-equal() { [ "$1" = "$2" ] || { echo "     got '$1', expected '$2'"; return 1; }; }
 
 # The folders the zip would give: the two programs side by side; and one whose player has one
 # of the bytes vidorra.exe checks changed.

@@ -16,12 +16,7 @@ media=${4:?$usage}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 VIDORRA_RELEASE_BUILD_DIR=$build "$top/packaging/make-zip.sh" "" "$work/out" >"$work/made" \
   2>"$work/make.log" || { tail -n 30 "$work/make.log"; echo "FAIL make-zip.sh"; exit 1; }
