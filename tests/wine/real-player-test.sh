@@ -121,6 +121,14 @@ message_box() {
   probe_now && grep -q -E "^child [0-9]+ [0-9]+ [0-9]+ .* $(sed 's/[.]/[.]/g' <<<"$1")\$" "$work/probe.txt"
 }
 box_gone() { ! message_box "$1"; }
+# Return in the message box once X shows it: a key pressed before it has the keyboard goes to
+# the window beneath.
+box_window() { box=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1); [ -n "$box" ]; }
+press_in_box() {
+  until_true 10 box_window || return 1
+  xdotool windowfocus --sync "$box" 2>/dev/null
+  xdotool key Return
+}
 
 # attached W H: one player runs, a child of our main window that the player's process owns lies
 # over the whole client area, W x H. Sets mainHandle, playerPid.
@@ -191,7 +199,7 @@ check "Close leaves no player running" until_true 10 no_player_left
 open_file "$wnotes"
 check "a text file named .bik: \"Cannot open this file.\"" \
   until_true 30 message_box "Cannot open this file."
-xdotool key Return
+press_in_box
 check "Enter closes the message" until_true 10 box_gone "Cannot open this file."
 check "the refused file leaves no player running" until_true 10 no_player_left
 
@@ -208,7 +216,7 @@ start_program "$work/Changed"
 open_file "$wtvrncove"
 check "a changed player: \"Player error, please reinstall this software.\"" \
   until_true 30 message_box "Player error, please reinstall this software."
-xdotool key Return
+press_in_box
 check "Enter closes the message" until_true 10 box_gone "Player error, please reinstall this software."
 check "the changed player was never started" no_player_left
 press alt+F4
