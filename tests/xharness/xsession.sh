@@ -68,7 +68,11 @@ start() {
   fi
   echo "$xvfb" >"$dir/xvfb.pid"
 
-  DISPLAY=$display openbox --config-file "$here/openbox-rc.xml" --sm-disable \
+  # openbox keeps a log and its settings under the XDG folders: the session's own, never the user's.
+  mkdir -p "$dir/openbox-home"
+  DISPLAY=$display HOME=$dir/openbox-home XDG_CACHE_HOME=$dir/openbox-home/.cache \
+    XDG_CONFIG_HOME=$dir/openbox-home/.config XDG_DATA_HOME=$dir/openbox-home/.local/share \
+    openbox --config-file "$here/openbox-rc.xml" --sm-disable \
     </dev/null >"$dir/openbox.log" 2>&1 &
   local wm=$!
   echo "$wm" >"$dir/openbox.pid"
@@ -93,6 +97,7 @@ stop() {
   if [ -f "$dir/openbox.pid" ]; then end_process "$(cat "$dir/openbox.pid")"; fi
   if [ -f "$dir/xvfb.pid" ]; then end_process "$(cat "$dir/xvfb.pid")"; fi
   rm -f "$dir/display" "$dir/xvfb.pid" "$dir/openbox.pid"
+  rm -rf "$dir/openbox-home"
 }
 
 case "${1:-}" in
