@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "BenchSupport.h"
 
 #include <fcntl.h>
@@ -15,40 +16,6 @@
 extern char** environ;
 
 namespace bench {
-
-double Milliseconds(Clock::duration d) {
-  return std::chrono::duration<double, std::milli>(d).count();
-}
-
-double Series::Median() const {
-  std::vector<double> v = FValues;
-  std::sort(v.begin(), v.end());
-  if (v.empty()) return 0;
-  const std::size_t n = v.size();
-  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Series::Min() const {
-  return FValues.empty() ? 0 : *std::min_element(FValues.begin(), FValues.end());
-}
-
-double Series::Max() const {
-  return FValues.empty() ? 0 : *std::max_element(FValues.begin(), FValues.end());
-}
-
-void Print(const std::string& label, const Series& series, const char* unit) {
-  std::printf("  %-44s %9.1f %s  (min %.1f, max %.1f)\n", label.c_str(), series.Median(), unit,
-              series.Min(), series.Max());
-  std::fflush(stdout);
-}
-
-void PrintRatio(const std::string& label, double numerator, double denominator,
-                const std::string& goal) {
-  std::printf("  %-44s %9.3f    (%.1f / %.1f; goal %s)\n", label.c_str(),
-              denominator > 0 ? numerator / denominator : 0.0, numerator, denominator,
-              goal.c_str());
-  std::fflush(stdout);
-}
 
 pid_t Spawn(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;

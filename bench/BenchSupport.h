@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the benchmarks share: timing series, starting and ending other programs, and this
 // process's own figures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The probe's cost over the player's own: ProbeFile on the headless backend, with the real mplayer
 // beside the program, against a bare identify run of the same file, measured in turns.
 //   probe_bench FILE RUNS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program in a real GTK window under X, with the real mplayer beside it.
 //   window_bench open FILE RUNS     Open to the first frame, against a bare identify run, the
 //                                   bare player drawing its own window and mpv's cold start;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Runs every benchmark once and prints the figures: each the median of several runs, with the
 # minimum and maximum beside it, and the ratios measured side by side in the same run.
 #   bench/run.sh [RUNS]        (default 9 runs each)
@@ -60,3 +61,8 @@ echo "tvrncove.bik"
   "$(readlink -f "$build/bench/mplayer")" "$(readlink -f "$media/tvrncove.bik")" "$runs"
 echo
 "$build/bench/window_bench" cpu "$work/ten-seconds.avi" 10 3
+# The Windows figures under Wine, when the Windows build's tools are here.
+if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; then
+  echo
+  "$here/wine.sh" "$runs"
+fi

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The player identity: four (position, value) pairs within the 4096-byte block at byte 4096 of
 # the player executable, a build setting taken from the player the program is installed with.
 #

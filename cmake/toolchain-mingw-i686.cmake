@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Cross-compiles the 32-bit Windows program with Debian's MinGW-w64 (g++-mingw-w64-i686).
 # The posix thread-model compilers give the full <thread>/<mutex>; everything is linked
 # statically, so vidorra.exe needs no runtime DLL beside it.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian packages the build and the tests need. Safe to run again.
 #   scripts/install-deps.sh          Linux build, tests and the player
 #   scripts/install-deps.sh --wine   also MinGW and Wine for the Windows program

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs what the tests need, builds every configuration and runs every test:
 # the Linux build (headless, GTK in its own Xvfb with openbox, the real mplayer), the same suite
 # with AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzzing run, and the Windows
@@ -55,6 +56,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
+step "Licence lines" scripts/check-spdx.sh
 step "X session" tests/xharness/xsession.sh start "$xdir"
 DISPLAY=$(cat "$xdir/display" 2>/dev/null || echo :99)
 # No desktop session here: settings in memory, no accessibility bus.

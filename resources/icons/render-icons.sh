@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Renders vidorra.svg to the PNG sizes the desktop installs and packs them into vidorra.ico for
 # the Windows build. Run it after changing the drawing and commit what it writes.
 # Needs rsvg-convert (librsvg2-bin) and ImageMagick's convert.

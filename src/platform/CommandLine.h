@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Command lines as Windows reads them, so one command-line string means the same arguments on
 // every platform.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What each backend implements beneath the shared form model. Internal to the layer.
 #pragma once
 

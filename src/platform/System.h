@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Basic types of the class library: strings, colours, conversions, file services.
 #pragma once
 

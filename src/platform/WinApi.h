@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Win32 services the program calls. On Windows these are the real ones; elsewhere the
 // layer gives the same names the same meaning (processes and pipes over POSIX, windows over
 // the backend's window system).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The media probe's pure parts: from the player's raw output to the video size.
 #pragma once
 

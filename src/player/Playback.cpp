@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The life of one played file: set-up, checks, fitting the window, starting and stopping the
 // player, and the Open and Close commands.
 #include "Playback.h"

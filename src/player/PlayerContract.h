@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the program passes to the player and what it relies on getting back. The pieces that
 // differ between platforms are defined once per OS (PlayerContractLinux.cpp,
 // PlayerContractWindows.cpp); the build links the one for its target.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player on Linux: the distribution's mplayer, linked as "mplayer" into the program's
 // directory. "-vo gl" scales the picture into the window it is given (x11 does not), and the
 // distribution's build refuses "-priority".

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player on Windows: "mplayer.exe" installed beside the program.
 #include "PlayerContract.h"
 

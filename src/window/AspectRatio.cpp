@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Aspect-ratio resizing: while a file plays in a window, every resize is corrected so that the
 // client area, which the player fills, has the video's shape.
 #include "AspectRatio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The arithmetic of the aspect-ratio rule, apart from the window so it can be tested alone.
 #pragma once
 

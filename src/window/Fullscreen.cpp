@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Full screen and the keyboard: a borderless, menu-less, topmost window over the desktop, and
 // the menu's shortcuts served by hand while the menu bar is detached.
 #include "PlayForms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The product's homepage: opened by Help > Homepage and shown in About.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window definition, its menu, and the commands that do not touch playback.
 #include "PlayForms.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's one window: playback, menu, aspect-ratio resizing and full screen.
 #pragma once
 

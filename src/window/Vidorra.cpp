@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's entry, called by the operating system's entry in the platform layer.
 #include "../platform/ProgramEntry.h"
 #include "PlayForms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The backend is initialised once, as a program would, before any test runs.
 #include <gtest/gtest.h>
 

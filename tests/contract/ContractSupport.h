@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Helpers of the contract suite. A real window system answers asynchronously, so a test lets it
 // catch up before it reads the state back; the in-memory one has answered already.
 #pragma once

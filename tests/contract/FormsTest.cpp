@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The form's contract on every backend: properties read back, geometry, OnResize, Handle, Close.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The main menu on a form, on every backend: shortcuts while attached, keys while detached, and
 // what attaching and detaching do to the geometry and the window.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the process contract tests need to know of the system they run on.
 #pragma once
 

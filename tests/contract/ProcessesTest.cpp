@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Child processes and anonymous pipes, as the program drives them: a child's output and exit code
 // through one pipe, arguments exactly as quoted, termination, and nothing leaking into a child.
 #include <gtest/gtest.h>

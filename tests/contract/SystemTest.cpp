@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The basic services: text conversions, paths, the file-exists test and byte files.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The probe's output handling, read in pieces and in one piece. Shared by the fuzz target and the
 // corpus replay: the bytes the player writes, and the points where the program happens to read,
 // must not change what the probe learns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // libFuzzer target: any player output, read at any points, gives the probe the same result as the
 // same bytes read in one piece, with no crash and no sanitizer report on the way.
 #include <cstdio>

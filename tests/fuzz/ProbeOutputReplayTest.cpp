@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Replays the seed corpus (real identify outputs of Debian's mplayer) through the probe's reading
 // code, cut in many ways, in every build: the fuzz target's property, checked without libFuzzer.
 #include <gtest/gtest.h>

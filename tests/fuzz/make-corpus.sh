@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Records the seed corpus: what Debian's mplayer prints when it identifies the sample videos and a
 # few files made with ffmpeg (other sizes, with sound, damaged, not media at all). The files are
 # named by their short names from a scratch directory, so no path of this machine gets in.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the probe's fuzz target with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) and runs it for a bounded time on a copy of the seed corpus.
 #   tests/fuzz/run.sh SECONDS [libFuzzer options...]

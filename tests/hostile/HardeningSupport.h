@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the hostile-name, player-fault and soak tests share: a program directory of their own with
 // the stand-in as its player, media fixtures, the stand-in's records, and this process's
 // descriptors, children and memory as /proc shows them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // File names chosen in the Open dialog are outside input. Whatever a name holds, it reaches the
 // player as exactly one argument equal to the path, in the identify run and in the play run, and
 // nothing else happens: no other argument, no file written anywhere. Real files, the real

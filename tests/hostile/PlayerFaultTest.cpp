@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A player that misbehaves: killed from outside while it identifies a file or while it plays,
 // or replaced by a shorter file between two opens. The program reports what its checks see, and
 // Close, Open and Exit keep working with no process left behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player identity test on files the test writes, and CheckPlayer around it.
 #include "PlayFormFixture.h"
 #include "player/PlayerContract.h"

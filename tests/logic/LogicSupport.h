@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The logic tests' names for the shared test support: program and media directories with the
 // stand-in player, fixtures, the stand-in's records, and what this process has left open or
 // running.

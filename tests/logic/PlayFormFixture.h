@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's form on the headless window system, with a program directory whose player is
 // the stand-in and a media directory for fixtures. Whatever a test leaves running is found at
 // the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // PlayFile, StopPlayback and the Open and Close commands on the headless window system, with
 // the stand-in player.
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // ProbeFile with the stand-in player: what the player writes, how and when it ends.
 #include <atomic>
 #include <chrono>

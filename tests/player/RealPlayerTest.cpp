@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The real player, as the program is installed with it: its identity, and what the probe makes
 // of the sample videos and of files that only look like videos.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's form on the GTK backend in a real X session, with the real player drawing the
 // sample video into it: what a user would see, read back from the screen.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A hundred files played in the real GTK window under X and closed again, with the stand-in
 // drawing into the window as the player does: nothing may pile up, not descriptors, not
 // processes, not memory.

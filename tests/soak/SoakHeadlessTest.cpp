@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A thousand files opened through the Open dialog and closed again, on the headless backend with
 // the stand-in as the player: nothing may pile up, not descriptors, not processes, not memory.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What a soak compares: this process's descriptors, children and resident memory after the first
 // cycle and after the last.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A stand-in for the player, honouring the contract the program relies on, driven by fixture
 // files (see StandinProtocol.h). Portable C++; the few OS calls sit in small per-OS pieces.
 #include <algorithm>

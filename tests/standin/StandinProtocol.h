@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the stand-in player and the tests that run it agree on.
 //
 // Identify run (the arguments hold "-identify" and "-vo null"): the last argument names a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the suites share of the system around them: a temporary directory of their own, fixture
 // files, waiting for a condition, and this process's children, descriptors and memory as Linux's
 // /proc shows them. Plain C++: it knows nothing of the platform layer.

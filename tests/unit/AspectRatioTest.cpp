@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The aspect rule's arithmetic: which side grows, and how it rounds.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The class library's pure parts: the string list, shortcut values and their text, filters.
 #include <gtest/gtest.h>
 

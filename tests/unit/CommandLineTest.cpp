@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Command lines split and quoted as Windows reads them.
 #include <gtest/gtest.h>
 

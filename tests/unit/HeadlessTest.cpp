@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The in-memory window system the logic tests stand on: its geometry, its clamp, its records and
 // the user actions it simulates. A fault here would let program tests pass for the wrong reason.
 #include <gtest/gtest.h>

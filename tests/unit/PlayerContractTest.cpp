@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The player's command lines and the colour key, as exact strings.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // From the player's raw identify output to the video size: the text, the integer rule, the keys.
 #include <gtest/gtest.h>
 

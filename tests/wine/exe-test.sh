@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # What the built vidorra.exe is, read from the file itself: a 32-bit GUI program whose resources
 # hold the icon, the version record and the manifest (common controls 6, asInvoker), and which
 # needs no DLL beyond those of Windows itself (everything else is linked in).
@@ -6,12 +7,7 @@
 set -uo pipefail
 exe=${1:?usage: exe-test.sh PATH/vidorra.exe}
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-failures=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then echo "ok   $what"; else echo "FAIL $what"; failures=$((failures + 1)); fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 
 headers=$("$objdump" -p "$exe") || { echo "FAIL $objdump cannot read $exe"; exit 1; }
 check "a 32-bit x86 PE file" grep -q 'file format pei-i386' <<<"$headers"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Builds the Windows program with MinGW (the windows preset) and runs its tests under Wine, in a
 # fresh Wine prefix of its own: the contract suite on the Win32 backend, the unit and logic
-# suites on the headless backend with real Win32 processes and pipes, and the program itself in
-# real windows (tests/wine/window-test.sh). Ends with ctest's summary line.
+# suites on the headless backend with real Win32 processes and pipes, the program itself in
+# real windows (tests/wine/window-test.sh), and with the real mplayer.exe built from source
+# (real-player-test.sh, player-build-test.sh, zip-test.sh). Ends with ctest's summary line.
 #
 #   tests/wine/run.sh [XSESSION_DIR]
 # XSESSION_DIR is a session started by tests/xharness/xsession.sh; without one, DISPLAY is used

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows program in real windows under Wine, driven by real key presses (XTest via xdotool)
 # and checked by window geometry and screenshots:
 #   - the window comes up centred with its menu bar, and the File menu opens;
@@ -29,7 +30,7 @@ readonly picture='#FF00FF'
 readonly videoWidth=640 videoHeight=360
 
 work=$(mktemp -d)
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 pid=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
@@ -37,16 +38,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-check() {
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what"
-    failures=$((failures + 1))
-  fi
-}
 fatal() {
   echo "FAIL $*"
   shot "$work/last.png" && echo "     (screen kept as $work/last.png)"
@@ -56,15 +47,6 @@ fatal() {
 }
 
 # until SECONDS COMMAND...: retries COMMAND every 0.2 s until it succeeds or time runs out.
-until_true() {
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit))
-  until "$@"; do
-    [ "$SECONDS" -lt "$end" ] || return 1
-    sleep 0.2
-  done
-}
 
 # The main window: the one visible X window whose name is the caption.
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
@@ -113,7 +95,6 @@ box_of() {
 picture_box() {
   shot "$work/now.png" && box=$(box_of "$work/now.png" "$picture") && [[ "$box " == "$1 "* ]]
 }
-equal() { [ "$1" = "$2" ] || { echo "     got '$1', expected '$2'"; return 1; }; }
 player_processes() { ps -eo args | grep -F 'app\mplayer.exe' | grep -v -F grep; }
 no_player_left() { [ -z "$(player_processes)" ]; }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Drives real windows on an X server for tests: starts programs, finds their windows, presses
 // keys and drags the pointer through XTest, reads geometry and properties, grabs pixels.
 // Xlib only, so it can watch a program of any toolkit.

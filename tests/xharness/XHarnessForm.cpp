@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A form with a File menu whose Exit (Alt+F4) closes it; the caption is the first argument.
 #include <memory>
 

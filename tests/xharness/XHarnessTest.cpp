@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The GTK backend on a real X server with openbox, checked from outside through the driver:
 // what the window system shows must be what the form model says.
 #include <gtest/gtest.h>

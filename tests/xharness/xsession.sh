@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # An X session for the real-window tests: Xvfb with openbox on a display number Xvfb chose.
 #   xsession.sh start DIR   starts both; DIR/display then holds the DISPLAY value
 #   xsession.sh stop DIR    ends both and waits until they are gone

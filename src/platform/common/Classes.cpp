@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 #include "../Classes.h"
 
 void TStringList::Add(const String& s) { FItems.push_back(s); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The form model shared by every backend: geometry arithmetic, shortcuts, lifecycle.
 #include "../Forms.h"
 

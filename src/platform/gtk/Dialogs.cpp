@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The open-file dialog and the message dialogs on GTK.
 #include "Dialogs.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Form windows on GTK 3 over X11.
 //
 // A form is a GtkWindow holding a vertical box: the menu bar on top and below it a drawing area

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What the GTK backend's files share: the menu bar mirror and the registry of form windows.
 #pragma once
 

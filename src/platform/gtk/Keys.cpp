@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // GDK key values to Win32 virtual-key codes, and modifier states to shift states.
 #include <gdk/gdk.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The native menu bar: a GtkMenuBar mirroring a TMainMenu. Shortcuts are shown, not registered
 // with GTK: the form's key handling clicks the items.
 #include <functional>

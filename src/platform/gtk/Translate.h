@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Pure translations between GTK's terms and the layer's, kept apart so tests reach them
 // without a display.
 #pragma once

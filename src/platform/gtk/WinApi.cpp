@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window and shell services of the Win32 API, over GTK.
 #include "WinApi.h"
 

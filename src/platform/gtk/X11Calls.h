@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The X server calls GTK does not offer. Xlib's names (Screen, Window, Bool) clash with the
 // layer's, so only X11Calls.cpp includes Xlib; this header has none of them.
 #pragma once

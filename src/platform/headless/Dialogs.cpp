@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Scripted dialogs: the Open dialog answers what the test scripted, message dialogs answer OK.
 #include <cstdio>
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The in-memory window system: windows are records, geometry follows a configurable frame.
 #include <algorithm>
 #include <cstdint>

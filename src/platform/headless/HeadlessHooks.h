@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // What tests see of, and do to, the in-memory window system. Only tests include this header.
 //
 // Everything is synchronous: a setter, a user action or a call reaches the form's handlers

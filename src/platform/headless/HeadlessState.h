@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The headless window system's state, shared by its source files. Internal to the backend.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The tests' side of the in-memory window system.
 #include <algorithm>
 

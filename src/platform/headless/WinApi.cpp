@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The Win32 window functions over the in-memory window system. They are kept together here
 // because a Windows build of this backend takes the real ones instead.
 #include "HeadlessState.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Forms, the screen and the application over Win32 windows.
 //
 // Handle() is the top-level window itself: the player draws into its client area, which lies

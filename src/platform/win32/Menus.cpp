@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The native menu bar: one Win32 menu per attached TMainMenu, kept in step through OnChange.
 #include "Win32.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The basic services of the class library over the Win32 API.
 #include "../System.h"
 

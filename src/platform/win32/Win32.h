@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Internal to the Win32 backend: wide-string helpers and the native menu bar.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The window services the program calls by their Win32 names reach the linked backend (see
 // WinApi.h); this backend hands them to user32 and shell32 unchanged.
 #include "../WinApi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // A small program the contract tests start as a child, to see what reaches it and what comes
 // back. Portable: it is built for every platform the tests run on.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The aspect-ratio rule, driven as the user's resizes through the window system.
 #include <algorithm>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // Full screen and the keyboard while the menu bar is detached.
 #include <vector>
 

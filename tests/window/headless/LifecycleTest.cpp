@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's life around a running player: start, Open in full screen, Exit. The stand-in
 // player is installed beside this test program and plays fixture files.
 #include <chrono>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program's window on the in-memory window system, made and shown as the program makes it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The application is set up once, as the program's entry sets it up, before any test runs.
 #include <gtest/gtest.h>
 

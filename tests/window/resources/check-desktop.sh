@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The desktop entry is valid and starts the installed launcher with the installed icon.
 #   check-desktop.sh vidorra.desktop
 set -eu

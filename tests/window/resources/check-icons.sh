@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The program icon: each rendered size is that size, square, with an alpha channel, and the
 # Windows icon holds every size.
 #   check-icons.sh ICON_DIR SIZE...

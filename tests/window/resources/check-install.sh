@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the build into a scratch prefix and checks the layout: the program in a directory of
 # its own with the player link beside it, the launcher, the desktop entry, the icons, the
 # MIME entry, the manual page and the documentation. Then the launcher, moved behind a link of

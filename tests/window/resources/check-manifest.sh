@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows manifest asks for version 6 of the common controls and the invoker's rights, with
 # no elevation and no access beyond the user's.
 #   check-manifest.sh vidorra.exe.manifest

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Bink file type, from our MIME entry alone: a database made of it names *.bik files in any
 # letter case, whatever they hold, and nothing else.
 #   check-mime.sh vidorra-mime.xml

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows resource script compiles with MinGW's windres and carries the icon, the manifest
 # and the version record. Skipped (77) where no windres is installed.
 #   check-rc.sh RESOURCES_DIR MAJOR MINOR PATCH

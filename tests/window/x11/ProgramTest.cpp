@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
 // The program itself on a real X server with openbox, driven as a user would: real key presses
 // and pointer drags, the real mplayer playing the sample videos, checked by what the window
 // system shows and by screenshots (written to VIDORRA_SCREENSHOT_DIR).

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# The Windows figures under Wine, with the real mplayer.exe built from source: ProbeFile against
+# a bare "mplayer.exe -identify" in turns, and vidorra.exe's start to its window shown.
+#   bench/wine.sh [RUNS]       (default 9 runs each; the probe three times that)
+# Builds the windows preset's benchmark into VIDORRA_WINE_BENCH_BUILD (default
+# build/wine-bench), runs in a Wine prefix of its own, and uses $DISPLAY when it is set, or an X
+# session of its own.
+set -euo pipefail
+runs=${1:-9}
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/.." && pwd)
+build=${VIDORRA_WINE_BENCH_BUILD:-$top/build/wine-bench}
+jobs=${VIDORRA_JOBS:-$(nproc)}
+media=$top/../shared/media
+
+cmake --preset windows -B "$build" -DVIDORRA_TESTS=OFF -DVIDORRA_BENCH=ON >/dev/null
+cmake --build "$build" --target wine_bench vidorra -j "$jobs" >/dev/null
+
+# A HOME and XDG folders of its own (nothing new when bench/run.sh already made them).
+source "$top/tests/support/private-home.sh"
+private_home_enter
+work=$(mktemp -d)
+cleanup() {
+  WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true
+  if [ -f "$work/x/display" ]; then "$top/tests/xharness/xsession.sh" stop "$work/x" >/dev/null; fi
+  rm -rf "$work"
+  private_home_leave >&2 || exit 1
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  "$top/tests/xharness/xsession.sh" start "$work/x" >/dev/null
+  DISPLAY=$(cat "$work/x/display")
+  export DISPLAY
+fi
+export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+mkdir "$WINEPREFIX"
+wineserver -p >/dev/null 2>&1 </dev/null
+wineboot -i >/dev/null 2>&1 </dev/null
+# The program as the zip unpacks it: vidorra.exe and mplayer.exe side by side.
+mkdir "$work/Vidorra"
+cp "$build/src/window/vidorra.exe" "$build/bench/mplayer.exe" "$work/Vidorra/"
+
+echo "Vidorra under Wine ($(wine --version)): $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores"
+echo "(median, then min and max; ratios from the medians)"
+echo
+for file in tvrncove.bik credits.bik; do
+  echo "$file"
+  wine "$build/bench/wine_bench.exe" probe "$(winepath -w "$media/$file")" $((runs * 3)) |
+    tr -d '\r'
+done
+echo
+wine "$build/bench/wine_bench.exe" startup "$(winepath -w "$work/Vidorra/vidorra.exe")" "$runs" |
+  tr -d '\r'

@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# vidorra.exe with the real mplayer.exe it ships with, under Wine, driven as a user drives it:
+# real key presses (XTest via xdotool) and the real Open dialog, from a folder that holds the two
+# programs and nothing else, as the zip unpacks.
+#   - Ctrl+O and a typed path: the real identify run sizes the client to the video and the window
+#     is centred; the play run is the real player with the window's handle, started from the
+#     program's folder, and it attaches a window of its own to ours, over the client area, which
+#     follows F11 and Escape;
+#   - Close, the next Open and Alt+F4 each leave no player running;
+#   - a text file named ".bik" is refused, and so is a player whose identity differs.
+# Wine 8 does not put a child window of another process on the X screen, so the attachment is
+# read from the Win32 side (window-probe.exe) rather than from pixels.
+#
+#   real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR
+# IDENTITY_SOURCE is the generated table of the bytes vidorra.exe checks. Needs DISPLAY (an X
+# server with a window manager), WINEPREFIX (a booted prefix, see run.sh), xdotool and xwininfo.
+# Exits 77 (skipped) without the sample videos.
+set -uo pipefail
+
+usage="usage: real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR"
+vidorra=${1:?$usage}
+player=${2:?$usage}
+probe=${3:?$usage}
+identity=${4:?$usage}
+media=${5:?$usage}
+: "${DISPLAY:?an X display is needed}"
+: "${WINEPREFIX:?a Wine prefix is needed (tests/wine/run.sh makes one)}"
+export WINEDEBUG=${WINEDEBUG:--all}
+
+for video in tvrncove.bik credits.bik; do
+  [ -f "$media/$video" ] || { echo "skipped: no $media/$video"; exit 77; }
+done
+
+work=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+pid=""
+seen_players=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
+  # A program ended that way leaves its player: end the players this test saw, and only those.
+  local p
+  if [ -n "$seen_players" ] && probe_now; then
+    for p in $(players); do
+      [[ " $seen_players " == *" $p "* ]] && wine taskkill /F /PID "$p" >/dev/null 2>&1 </dev/null
+    done
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fatal() {
+  echo "FAIL $*"
+  exit 1
+}
+
+# The folders the zip would give: the two programs side by side; and one whose player has one
+# of the bytes vidorra.exe checks changed.
+app=$work/Vidorra
+mkdir -p "$app" "$work/Changed"
+cp "$vidorra" "$app/vidorra.exe"
+cp "$player" "$app/mplayer.exe"
+cp "$vidorra" "$work/Changed/vidorra.exe"
+cp "$player" "$work/Changed/mplayer.exe"
+# The table's first entry, "{position, 0xVALUE}": a position within the block at byte 4096.
+read -r position value < <(sed -n -E 's/^ *\{([0-9]+), 0x([0-9a-fA-F]{2})\},.*/\1 \2/p' \
+  "$identity" | head -n 1)
+[ -n "${position:-}" ] || fatal "no identity entry in $identity"
+printf "$(printf '\\%03o' $((0x$value ^ 0xff)))" |
+  dd of="$work/Changed/mplayer.exe" bs=1 seek=$((4096 + position)) conv=notrunc status=none
+check "the changed player differs from the shipped one in one byte" \
+  test "$(cmp -l "$player" "$work/Changed/mplayer.exe" | wc -l)" -eq 1
+printf 'Not a video at all, only text.\r\n' >"$work/notes.bik"
+
+winpath() { winepath -w "$1" 2>/dev/null; }
+wapp=$(winpath "$app")
+wtvrncove=$(winpath "$media/tvrncove.bik")
+wcredits=$(winpath "$media/credits.bik")
+wnotes=$(winpath "$work/notes.bik")
+[ -n "$wapp" ] && [ -n "$wnotes" ] || fatal "winepath gave no Windows paths"
+
+read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+
+# ---- What the Win32 side sees (window-probe.exe) ----
+probe_now() { wine "$probe" mplayer.exe 2>/dev/null | tr -d '\r' >"$work/probe.txt"; }
+# Our main window's line: "top HWND PID W H TITLE".
+main_line() { grep -E '^top [0-9]+ [0-9]+ [0-9]+ [0-9]+ Vidorra( - .*)?$' "$work/probe.txt" | head -n 1; }
+players() { grep -E '^process ' "$work/probe.txt" | cut -d' ' -f2; }
+no_player_left() { probe_now && [ -z "$(players)" ]; }
+# The X window of the caption, for its place on the screen.
+find_main() { win=$(xdotool search --onlyvisible --name '^Vidorra( - .*)?$' 2>/dev/null | head -n 1); [ -n "$win" ]; }
+caption() { find_main && xdotool getwindowname "$win" 2>/dev/null; }
+geometry() {
+  xwininfo -id "$1" 2>/dev/null |
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+         /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {if (h != "") print x, y, w, h}'
+}
+press() {
+  find_main && xdotool windowfocus --sync "$win" 2>/dev/null
+  xdotool key "$@"
+}
+
+start_program() {
+  (cd "$1" && exec wine vidorra.exe) >"$work/wine.log" 2>&1 &
+  pid=$!
+  until_true 60 find_main || fatal "the main window did not appear"
+  sleep 1
+}
+# open WINDOWS_PATH: Ctrl+O, the path typed into the dialog, Enter.
+open_file() {
+  press ctrl+o
+  dialog_open() { xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
+  until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
+  sleep 0.5
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+}
+playing() { [ "$(caption)" = "Vidorra - $1" ]; }
+# The message box with the text, in our process: "top HWND PID ..." then its static child.
+message_box() {
+  probe_now && grep -q -E "^child [0-9]+ [0-9]+ [0-9]+ .* $(sed 's/[.]/[.]/g' <<<"$1")\$" "$work/probe.txt"
+}
+box_gone() { ! message_box "$1"; }
+
+# attached W H: one player runs, a child of our main window that the player's process owns lies
+# over the whole client area, W x H. Sets mainHandle, playerPid.
+attached() {
+  probe_now || return 1
+  local line
+  line=$(main_line)
+  read -r _ mainHandle _ clientWidth clientHeight _ <<<"$line"
+  [ -n "$line" ] && [ "$clientWidth $clientHeight" = "$1 $2" ] || return 1
+  playerPid=$(players)
+  [ -n "$playerPid" ] && [ "$(wc -w <<<"$playerPid")" -eq 1 ] || return 1
+  [[ " $seen_players " == *" $playerPid "* ]] || seen_players="$seen_players $playerPid"
+  grep -q -x -E "child [0-9]+ $mainHandle $playerPid 0 0 $1 $2 1 .*" "$work/probe.txt"
+}
+
+# ---- Ctrl+O to tvrncove.bik: fitted to 256 x 120, centred, the real player attached ----
+nothing_running() { probe_now && [ -z "$(players)" ] && [ -z "$(main_line)" ]; }
+nothing_running || fatal "a Vidorra window or player from an earlier run is still there"
+start_program "$app"
+open_file "$wtvrncove"
+check "the caption names the file" until_true 30 playing "$wtvrncove"
+check "the player attaches over the client, fitted to 256 x 120" until_true 20 attached 256 120
+vidorraPid=$(main_line | cut -d' ' -f3)
+firstPlayer=$playerPid
+read -r left top width height < <(geometry "$win")
+check "the fitted window is centred on the screen" equal "$left $top" \
+  "$(((screenWidth - width) / 2)) $(((screenHeight - height) / 2))"
+check "the player is the real mplayer.exe, started by vidorra.exe" \
+  grep -q -x "process $playerPid $vidorraPid mplayer.exe" "$work/probe.txt"
+commandLine=$(sed -n "s/^cmdline $playerPid //p" "$work/probe.txt")
+check "it runs from the program's folder" \
+  equal "$(sed -n "s/^cwd $playerPid //p" "$work/probe.txt")" "$wapp\\"
+# Quoted parts of a pattern are literal: the paths' backslashes stay backslashes.
+play_command_line() {
+  [[ $commandLine == "\"$wapp\\mplayer.exe\" "* ]] &&
+    [[ $commandLine == *" -wid $mainHandle -vo direct3d -colorkey 0x000000 "* ]] &&
+    [[ $commandLine == *" -priority abovenormal \"$wtvrncove\"" ]]
+}
+check "its command line: the program, -wid with the window's handle, direct3d, the colour key, the priority and the quoted path" \
+  play_command_line
+[ "$failures" -eq 0 ] || echo "     command line: $commandLine"
+
+# ---- The next Open: credits.bik, 800 x 600; the first player is gone ----
+open_file "$wcredits"
+check "the next Open plays credits.bik, attached and fitted to 800 x 600" \
+  until_true 30 attached 800 600
+check "the next Open left no earlier player running" test "$playerPid" != "$firstPlayer"
+read -r left top width height < <(geometry "$win")
+check "the window is centred again" equal "$left $top" \
+  "$(((screenWidth - width) / 2)) $(((screenHeight - height) / 2))"
+
+# ---- F11 and Escape: the player's window follows ----
+press F11
+check "F11: the player's window covers the screen with ours" \
+  until_true 15 attached "$screenWidth" "$screenHeight"
+press Escape
+check "Escape: the player's window is back at 800 x 600" until_true 15 attached 800 600
+
+# ---- File > Close (F10, Down to Close, Enter) ----
+open_file "$wcredits"
+check "a player runs before Close" until_true 30 attached 800 600
+press F10 Down Down Return
+closed() { [ "$(caption)" = "Vidorra" ]; }
+check "Close gives the title back" until_true 10 closed
+check "Close leaves no player running" until_true 10 no_player_left
+
+# ---- A text file named .bik ----
+open_file "$wnotes"
+check "a text file named .bik: \"Cannot open this file.\"" \
+  until_true 30 message_box "Cannot open this file."
+xdotool key Return
+check "Enter closes the message" until_true 10 box_gone "Cannot open this file."
+check "the refused file leaves no player running" until_true 10 no_player_left
+
+# ---- Alt+F4 while playing ----
+open_file "$wtvrncove"
+check "a player runs before Alt+F4" until_true 30 attached 256 120
+press alt+F4
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+check "Alt+F4 ends the program" until_true 30 ended
+check "Alt+F4 leaves no player running" until_true 10 no_player_left
+
+# ---- A player with one identity byte changed ----
+start_program "$work/Changed"
+open_file "$wtvrncove"
+check "a changed player: \"Player error, please reinstall this software.\"" \
+  until_true 30 message_box "Player error, please reinstall this software."
+xdotool key Return
+check "Enter closes the message" until_true 10 box_gone "Player error, please reinstall this software."
+check "the changed player was never started" no_player_left
+press alt+F4
+check "Alt+F4 ends that program too" until_true 30 ended
+
+if [ "$failures" -gt 0 ]; then
+  probe_now
+  echo "     X focus: $(xdotool getwindowfocus 2>/dev/null); the windows now:"
+  sed 's/^/       /' "$work/probe.txt"
+  exit 1
+fi
+echo "all real-player checks passed"
