@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -648,54 +649,80 @@ TEST_F(GtkWindowTest, WhatTheWindowSystemRefusesIsReported) {
 }
 
 // Answers the first window titled title from another connection, while the dialog runs its
-// own loop in this thread: presses the keys of first (if any), types typed, then presses Return.
+// own loop in this thread: presses the keys of first (if any), types typed, then presses key.
 class DialogAnswerer {
  public:
-  explicit DialogAnswerer(std::string title, std::string typed = {}, std::string first = {})
-      : FThread(
-            [this, title = std::move(title), typed = std::move(typed), first = std::move(first)] {
-              xdriver::Driver x;
-              const XWindow dialog = x.FindWindowByTitle(title, kWait);
-              if (dialog == 0) return;
-              found = true;
-              x.Activate(dialog, kWait);
-              std::this_thread::sleep_for(300ms);
-              if (!first.empty()) {
-                x.Press(first);
-                // The widget the keys open must be up before the typing starts.
-                std::this_thread::sleep_for(500ms);
-              }
-              x.Type(typed);
-              // The dialog completes a typed name while it reads the folder; Return comes after.
-              if (!typed.empty()) std::this_thread::sleep_for(500ms);
-              x.Press("Return");
-              // An answer that went astray must not leave the test waiting for ever.
-              if (!xdriver::WaitFor([&] { return !x.Viewable(dialog); }, kWait))
-                x.RequestClose(dialog);
-            }) {}
-  ~DialogAnswerer() { FThread.join(); }
+  explicit DialogAnswerer(std::string title, std::string typed = {}, std::string first = {},
+                          std::string key = "Return")
+      : FThread([this, title = std::move(title), typed = std::move(typed), first = std::move(first),
+                 key = std::move(key)] {
+          xdriver::Driver x;
+          const XWindow dialog = x.FindWindowByTitle(title, kWait);
+          if (dialog == 0) return;
+          found = true;
+          x.Activate(dialog, kWait);
+          std::this_thread::sleep_for(300ms);
+          if (!first.empty()) {
+            x.Press(first);
+            // The widget the keys open must be up before the typing starts.
+            std::this_thread::sleep_for(500ms);
+          }
+          x.Type(typed);
+          // The dialog completes a typed name while it reads the folder; the key comes after.
+          if (!typed.empty()) std::this_thread::sleep_for(500ms);
+          x.Press(key);
+          // The dialog's window goes only once its thread runs the loop again: its run
+          // returning is the answer.
+          closedByKey = xdriver::WaitFor([&] { return returned || !x.Viewable(dialog); }, kWait);
+          // An answer that went astray must not leave the test waiting for ever.
+          if (!closedByKey) x.RequestClose(dialog);
+        }) {}
+  ~DialogAnswerer() { Join(); }
   DialogAnswerer(const DialogAnswerer&) = delete;
   DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+  void Join() {
+    if (FThread.joinable()) FThread.join();
+  }
   std::atomic<bool> found{false};
+  std::atomic<bool> closedByKey{false};
+  // Set by the dialog's thread once the dialog's run has returned.
+  std::atomic<bool> returned{false};
 
  private:
   std::thread FThread;
 };
 
+// Return, or Enter on the keypad, answers a message box as its OK button does, as on Windows.
 TEST_F(GtkWindowTest, MessageBoxesShowTheirTitleAndAnswerOk) {
   const XWindow top = ShowAndFind();
   ASSERT_NE(top, 0u);
-  {
-    DialogAnswerer answer("About");
-    EXPECT_EQ(MessageBoxW(form->Handle(), u"Vidorra\r\nA free player", u"About",
-                          MB_OK | MB_ICONINFORMATION),
-              IDOK);
+  struct Case {
+    const char* title;
+    const char* key;
+    std::function<int()> show;
+    int ok;
+  };
+  const Case cases[] = {
+      {"About", "Return",
+       [&] {
+         return MessageBoxW(form->Handle(), u"Vidorra\r\nA free player", u"About",
+                            MB_OK | MB_ICONINFORMATION);
+       },
+       IDOK},
+      {"About", "KP_Enter",
+       [&] { return MessageBoxW(form->Handle(), u"Vidorra", u"About", MB_OK); }, IDOK},
+      {"Error", "Return", [] { return MessageDlg(u"Something failed", mtError, mbOK, 0); }, mrOk},
+      {"Error", "KP_Enter", [] { return MessageDlg(u"Something failed", mtError, mbOK, 0); }, mrOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.title) + " " + c.key);
+    DialogAnswerer answer(c.title, {}, {}, c.key);
+    const int result = c.show();
+    answer.returned = true;
+    answer.Join();
+    EXPECT_EQ(result, c.ok);
     EXPECT_TRUE(answer.found);
-  }
-  {
-    DialogAnswerer answer("Error");
-    EXPECT_EQ(MessageDlg(u"Something failed", mtError, mbOK, 0), mrOk);
-    EXPECT_TRUE(answer.found);
+    EXPECT_TRUE(answer.closedByKey) << "the key did not close the message box";
   }
   EXPECT_EQ(MessageBoxW(reinterpret_cast<HWND>(0x7654321), u"x", u"y", MB_OK), 0)
       << "an owner that is no window of ours";
