@@ -70,6 +70,17 @@ echo "   built in $((SECONDS - build_started)) s"
 
 echo "== Tests under Wine"
 tests_started=$SECONDS
+# The desktop process, held for the whole run with no test's output (see KeepDesktop.cpp).
+wine "$build/tests/wine/keep_desktop.exe" </dev/null >/dev/null 2>&1 &
+desktop_up() {
+  local p
+  for p in $(pgrep -f 'explorer\.exe /desktop'); do
+    tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && return 0
+  done
+  return 1
+}
+for _ in $(seq 150); do desktop_up && break; sleep 0.2; done
+desktop_up || echo "   (no Wine desktop process yet; a test may start it)"
 # The suites share one display: the real-window test runs alone (RUN_SERIAL).
 ctest --test-dir "$build" --output-on-failure -j4 --timeout 600
 rc=$?
