@@ -7,9 +7,10 @@
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
-  // A hidden window ties this process to the desktop; nothing is ever shown.
-  if (!CreateWindowExW(0, L"STATIC", L"desktop keeper", 0, 0, 0, 1, 1, nullptr, nullptr, instance,
-                       nullptr))
+  // A message-only window ties this process to the desktop, and can never be shown, take the
+  // focus or become the foreground window.
+  if (!CreateWindowExW(0, L"STATIC", L"desktop keeper", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                       instance, nullptr))
     return 1;
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
