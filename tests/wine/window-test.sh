@@ -157,20 +157,30 @@ else
   check "a click on File opens its menu" false
 fi
 
+# stand_in_video FILE WIDTH HEIGHT: a file the stand-in identifies as a video of that size;
+# prints its Windows path.
+stand_in_video() {
+  printf 'vidorra-standin-fixture\nline ID_VIDEO_WIDTH=%d\nline ID_VIDEO_HEIGHT=%d\n' \
+    "$2" "$3" >"$1"
+  winepath -w "$1" 2>/dev/null
+}
+dialog_open() { dialog=$(window_named '^Open$'); [ -n "$dialog" ]; }
+# open_file WINDOWS_PATH: Ctrl+O, the path typed into the Open dialog, Enter.
+open_file() {
+  press ctrl+o
+  until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
+  sleep 1
+  xdotool type --delay 15 "$1"
+  xdotool key Return
+}
+
 # ---- Ctrl+O, a path typed into the dialog, Enter: the player draws into the client area ----
 media="$work/intro clip.bik"
-printf 'vidorra-standin-fixture\nline ID_VIDEO_WIDTH=%d\nline ID_VIDEO_HEIGHT=%d\n' \
-  "$videoWidth" "$videoHeight" >"$media"
-wmedia=$(winepath -w "$media" 2>/dev/null)
+wmedia=$(stand_in_video "$media" "$videoWidth" "$videoHeight")
 [ -n "$wmedia" ] || fatal "winepath gave no Windows path for $media"
 
-press ctrl+o
-dialog_open() { dialog=$(window_named '^Open$'); [ -n "$dialog" ]; }
-until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
+open_file "$wmedia"
 check "Ctrl+O opens the Open dialog" true
-sleep 1
-xdotool type --delay 15 "$wmedia"
-xdotool key Return
 
 playing() { [ "$(caption)" = "Vidorra - $wmedia" ]; }
 check "the caption names the file" until_true 30 playing
@@ -206,15 +216,9 @@ check "the picture is back at the video's size" \
 for size in 2048x2048 1600x900; do
   bigWidth=${size%x*} bigHeight=${size#*x}
   big="$work/large $size.bik"
-  printf 'vidorra-standin-fixture\nline ID_VIDEO_WIDTH=%d\nline ID_VIDEO_HEIGHT=%d\n' \
-    "$bigWidth" "$bigHeight" >"$big"
-  wbig=$(winepath -w "$big" 2>/dev/null)
+  wbig=$(stand_in_video "$big" "$bigWidth" "$bigHeight")
   [ -n "$wbig" ] || fatal "winepath gave no Windows path for $big"
-  press ctrl+o
-  until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
-  sleep 1
-  xdotool type --delay 15 "$wbig"
-  xdotool key Return
+  open_file "$wbig"
   playing_large() { [ "$(caption)" = "Vidorra - $wbig" ]; }
   check "$size: the caption names the file" until_true 30 playing_large
   large_picture() {
@@ -256,11 +260,7 @@ until_true 60 find_main || fatal "the main window did not appear again"
 sleep 1
 # Keys for the menu once it has the keyboard: one at a time, with time to open between them.
 menu_keys() { xdotool key --delay 300 "$@"; sleep 0.5; }
-press ctrl+o
-until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
-sleep 1
-xdotool type --delay 15 "$wmedia"
-xdotool key Return
+open_file "$wmedia"
 until_true 30 playing || fatal "the file did not play again"
 until_true 20 picture_box "$videoWidth $videoHeight" || fatal "no picture before Close"
 
