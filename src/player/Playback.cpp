@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../platform/Dialogs.h"
+#include "../window/AspectRatio.h"
 #include "../window/PlayForms.h"
 #include "PlayerContract.h"
 #include "PlayerIdentity.h"

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Fitting the window to a video that the work area cannot hold at its own size.
+#include "AspectRatio.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "../platform/Forms.h"
-#include "Playback.h"
 
 namespace {
 // As the aspect rule rounds: to nearest, halves to even, in long double; held within [1, limit].
@@ -58,11 +59,10 @@ bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int c
       firstWidth = width;
       firstHeight = height;
     }
-    // What the aspect rule would leave of it: it rounds the short side from the other.
-    const bool narrow = ratio > static_cast<long double>(width) / height;
-    const bool kept = narrow ? RoundedSide(height * ratio, MaxFormExtent) == width
-                             : RoundedSide(width * inverse, MaxFormExtent) == height;
-    if (kept) {
+    // What the aspect rule would leave of it.
+    int keptWidth = width, keptHeight = height;
+    FitClientToVideo(videoWidth, videoHeight, keptWidth, keptHeight);
+    if (keptWidth == width && keptHeight == height) {
       clientWidth = width;
       clientHeight = height;
       return true;
