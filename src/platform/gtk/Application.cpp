@@ -8,6 +8,7 @@
 
 #include "GtkForm.h"
 #include "Translate.h"
+#include "Units.h"
 #include "X11Calls.h"
 
 namespace {
@@ -105,9 +106,12 @@ void Desktop(int& left, int& top, int& width, int& height) {
   left = 0;
   top = 0;
   x11::ScreenSize(width, height);
+  const int scale = gtkbackend::DesktopScale();
+  width = gtkbackend::units::ToLogical(width, scale);
+  height = gtkbackend::units::ToLogical(height, scale);
 }
 
-// GDK reads the window manager's _NET_WORKAREA for the primary monitor.
+// GDK reads the window manager's _NET_WORKAREA for the primary monitor, in logical pixels.
 void WorkArea(int& left, int& top, int& width, int& height) {
   gtkbackend::RequireInitialized("the screen");
   GdkDisplay* display = gdk_display_get_default();

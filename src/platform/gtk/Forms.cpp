@@ -14,13 +14,15 @@
 
 #include "GtkForm.h"
 #include "Translate.h"
+#include "Units.h"
 #include "X11Calls.h"
 
 namespace gtkbackend {
 
 namespace {
 
-// The window manager's frame around a decorated window; the same for every window.
+// The window manager's frame around a decorated window; the same for every window. In device
+// pixels, as X has it.
 std::optional<TFrameExtents> gSizeableFrame;
 
 // A request not answered by then was refused or changed by the window system: what it gave
@@ -90,6 +92,7 @@ GtkForm::~GtkForm() {
 
 unsigned long GtkForm::ToplevelXid() const { return x11::XidOf(gtk_widget_get_window(FWindow)); }
 
+// In device pixels; what the form model sees goes through units::FrameToLogical.
 TFrameExtents GtkForm::Frame(TBorderStyle style) const {
   if (style == bsNone || !gSizeableFrame) return {};
   return *gSizeableFrame;
@@ -146,25 +149,28 @@ void GtkForm::SetColor(TColor color) {
 }
 
 void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int clientHeight) {
-  const TFrameExtents f = Frame(FStyle);
+  const int scale = DesktopScale();
   const int contentHeight = clientHeight + MenuHeight();
   gtk_window_move(GTK_WINDOW(FWindow), left, top);
   const int width = std::max(clientWidth, 1), height = std::max(contentHeight, 1);
   const std::optional<Placement> placed = QueryPlacement();
   // Only with no request on its way: an unanswered one still shows the old size.
   if (!FExpected && placed && width == FAskedWidth && height == FAskedHeight &&
-      (placed->width != width || placed->height != height)) {
+      (placed->width != units::ToDevice(width, scale) ||
+       placed->height != units::ToDevice(height, scale))) {
     // GTK sends nothing for the size it asked for last, even when the window manager has put
     // the window at another size since (the end of a user's drag): ask for the size the window
     // has first, and for ours once GTK has sent that.
-    gtk_window_resize(GTK_WINDOW(FWindow), placed->width, placed->height);
+    gtk_window_resize(GTK_WINDOW(FWindow), units::ToLogical(placed->width, scale),
+                      units::ToLogical(placed->height, scale));
     if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
   } else {
     gtk_window_resize(GTK_WINDOW(FWindow), width, height);
   }
   FAskedWidth = width;
   FAskedHeight = height;
-  ExpectPlacement(Placement{left + f.Left, top + f.Top, clientWidth, contentHeight});
+  ExpectPlacement(
+      units::ContentPlacement(left, top, clientWidth, contentHeight, Frame(FStyle), scale));
 }
 
 void GtkForm::SetBorderStyle(TBorderStyle style) {
@@ -187,7 +193,7 @@ void GtkForm::SetMenu(TMainMenu* menu) {
 }
 
 TFrameExtents GtkForm::Extents(TBorderStyle style, TMainMenu* menu) const {
-  TFrameExtents e = Frame(style);
+  TFrameExtents e = units::FrameToLogical(Frame(style), DesktopScale());
   if (menu != nullptr) {
     if (FMenuBar && FMenuBar->Menu() == menu)
       e.MenuBar = FMenuBar->NaturalHeight();
@@ -214,9 +220,9 @@ void GtkForm::ShowNow() {
     SetMenu(menu);
   }
   // The window system places the window now; until it has, the model's bounds stand.
-  const TFrameExtents f = Frame(FStyle);
-  ExpectPlacement(Placement{FForm.Left() + f.Left, FForm.Top() + f.Top, FForm.ClientWidth(),
-                            FForm.ClientHeight() + MenuHeight()});
+  ExpectPlacement(units::ContentPlacement(FForm.Left(), FForm.Top(), FForm.ClientWidth(),
+                                          FForm.ClientHeight() + MenuHeight(), Frame(FStyle),
+                                          DesktopScale()));
   gtk_widget_show(FWindow);
   gtk_window_present(GTK_WINDOW(FWindow));
 }
@@ -260,14 +266,12 @@ void GtkForm::Sync() {
     if (FRequestTimer != 0) g_source_remove(FRequestTimer);
     FRequestTimer = 0;
   }
-  const TFrameExtents f = Frame(FStyle);
-  const int left = now.x - f.Left, top = now.y - f.Top;
-  const int width = now.width + f.Left + f.Right, height = now.height + f.Top + f.Bottom;
-  const int clientWidth = now.width, clientHeight = std::max(now.height - MenuHeight(), 0);
-  if (left != FForm.Left() || top != FForm.Top() || width != FForm.Width() ||
-      height != FForm.Height() || clientWidth != FForm.ClientWidth() ||
-      clientHeight != FForm.ClientHeight()) {
-    FForm.NativeBoundsChanged(left, top, width, height, clientWidth, clientHeight);
+  const units::Bounds b =
+      units::BoundsFromPlacement(now, Frame(FStyle), MenuHeight(), DesktopScale());
+  if (b.Left != FForm.Left() || b.Top != FForm.Top() || b.Width != FForm.Width() ||
+      b.Height != FForm.Height() || b.ClientWidth != FForm.ClientWidth() ||
+      b.ClientHeight != FForm.ClientHeight()) {
+    FForm.NativeBoundsChanged(b.Left, b.Top, b.Width, b.Height, b.ClientWidth, b.ClientHeight);
   }
 }
 
