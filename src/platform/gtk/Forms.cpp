@@ -299,18 +299,7 @@ gboolean GtkForm::OnRequestTimeout(gpointer self) {
 
 gboolean GtkForm::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  // The virtual key names the physical key: Shift+1 is '1' with Shift, as on Windows.
-  guint keyval = event->keyval;
-  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
-  guint plain = 0;
-  if (gdk_keymap_translate_keyboard_state(
-          keymap, event->hardware_keycode,
-          static_cast<GdkModifierType>(event->state & GDK_MOD2_MASK), event->group, &plain, nullptr,
-          nullptr, nullptr) &&
-      VirtualKeyFromKeyval(plain) != 0) {
-    keyval = plain;
-  }
-  const std::uint16_t key = VirtualKeyFromKeyval(keyval);
+  const std::uint16_t key = VirtualKeyOfEvent(event);
   if (key == 0) return FALSE;
   const TShiftState shift = ShiftFromModifiers(event->state);
   TForm& f = form->FForm;

@@ -2,6 +2,7 @@
 // What the GTK backend's files share: the menu bar mirror and the registry of form windows.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 // clang-format off
@@ -44,4 +45,6 @@ FormWindow Find(HWND handle);
 GtkWindow* DialogParent(HWND owner);
 // Fails loudly when the application was not initialised.
 void RequireInitialized(const char* what);
+// The virtual-key code of a key press, as Windows gives it whatever the layout; 0 for none.
+std::uint16_t VirtualKeyOfEvent(const GdkEventKey* event);
 }  // namespace gtkbackend

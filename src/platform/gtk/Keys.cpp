@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // GDK key values to Win32 virtual-key codes, and modifier states to shift states.
-#include <gdk/gdk.h>
+// clang-format off
+// The layer first: GLib then defines TRUE and FALSE as macros over the layer's constants.
+#include "GtkWindows.h"
+#include "Translate.h"
+// clang-format on
 
 #include <array>
-
-#include "Translate.h"
 
 namespace {
 struct KeyPair {
@@ -54,3 +56,99 @@ TShiftState ShiftFromModifiers(unsigned state) {
   if (state & GDK_MOD1_MASK) shift |= ssAlt;
   return shift;
 }
+
+namespace {
+bool LatinLetter(unsigned keyval) {
+  return (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) ||
+         (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z);
+}
+bool LatinLetterOrDigit(unsigned keyval) {
+  return LatinLetter(keyval) || (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9);
+}
+
+// X key codes of the main block (evdev's, the X server's on Linux) and the virtual-key codes of
+// those keys on a US keyboard.
+constexpr unsigned kFirstKeycode = 8, kLastKeycode = 255;
+struct UsKey {
+  unsigned keycode;
+  std::uint16_t vk;
+};
+constexpr std::array<UsKey, 47> kUsKeys{{
+    {10, '1'}, {11, '2'},  {12, '3'},  {13, '4'},  {14, '5'},  {15, '6'},  {16, '7'},  {17, '8'},
+    {18, '9'}, {19, '0'},  {20, 0xBD}, {21, 0xBB}, {24, 'Q'},  {25, 'W'},  {26, 'E'},  {27, 'R'},
+    {28, 'T'}, {29, 'Y'},  {30, 'U'},  {31, 'I'},  {32, 'O'},  {33, 'P'},  {34, 0xDB}, {35, 0xDD},
+    {38, 'A'}, {39, 'S'},  {40, 'D'},  {41, 'F'},  {42, 'G'},  {43, 'H'},  {44, 'J'},  {45, 'K'},
+    {46, 'L'}, {47, 0xBA}, {48, 0xDE}, {49, 0xC0}, {51, 0xDC}, {52, 'Z'},  {53, 'X'},  {54, 'C'},
+    {55, 'V'}, {56, 'B'},  {57, 'N'},  {58, 'M'},  {59, 0xBC}, {60, 0xBE}, {61, 0xBF},
+}};
+
+std::uint16_t UsVirtualKey(unsigned keycode) {
+  for (const UsKey& k : kUsKeys)
+    if (k.keycode == keycode) return k.vk;
+  return 0;
+}
+}  // namespace
+
+int FirstLatinGroup(const KeySymbolOf& symbol) {
+  for (int group = 0; group < kKeyboardGroups; ++group)
+    for (unsigned keycode = kFirstKeycode; keycode <= kLastKeycode; ++keycode)
+      if (LatinLetter(symbol(keycode, group))) return group;
+  return -1;
+}
+
+std::uint16_t VirtualKeyOfKey(const KeySymbolOf& symbol, unsigned keycode, int group,
+                              int latinGroup) {
+  const unsigned active = symbol(keycode, group);
+  if (LatinLetterOrDigit(active)) return VirtualKeyFromKeyval(active);
+  if (latinGroup >= 0) {
+    if (const std::uint16_t vk = VirtualKeyFromKeyval(symbol(keycode, latinGroup))) return vk;
+  } else if (const std::uint16_t vk = UsVirtualKey(keycode)) {
+    return vk;
+  }
+  return VirtualKeyFromKeyval(active);
+}
+
+namespace gtkbackend {
+namespace {
+// The keymap's first Latin group, found again when the keymap changes (another layout chosen).
+struct LatinGroupCache {
+  GdkKeymap* keymap = nullptr;
+  int group = -1;
+  bool known = false;
+};
+LatinGroupCache gLatin;
+
+void OnKeysChanged(GdkKeymap*, gpointer) { gLatin.known = false; }
+}  // namespace
+
+std::uint16_t VirtualKeyOfEvent(const GdkEventKey* event) {
+  GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_window_get_display(event->window));
+  // Unshifted, as the virtual key names the physical key (Shift+1 is '1' with Shift), but with
+  // Num Lock as it is, which tells the keypad's digits from its arrows.
+  const auto numLock = static_cast<GdkModifierType>(event->state & GDK_MOD2_MASK);
+  const KeySymbolOf symbol = [keymap, numLock](unsigned keycode, int group) -> unsigned {
+    guint keyval = 0;
+    gint effective = -1;
+    // A group the key lacks would wrap round to another one: the key has no symbol there.
+    if (!gdk_keymap_translate_keyboard_state(keymap, keycode, numLock, group, &keyval, &effective,
+                                             nullptr, nullptr) ||
+        effective != group)
+      return 0;
+    return keyval;
+  };
+  if (gLatin.keymap != keymap) {
+    g_signal_connect(keymap, "keys-changed", G_CALLBACK(OnKeysChanged), nullptr);
+    gLatin.keymap = keymap;
+    gLatin.known = false;
+  }
+  if (!gLatin.known) {
+    gLatin.group = FirstLatinGroup(symbol);
+    gLatin.known = true;
+  }
+  if (const std::uint16_t key =
+          VirtualKeyOfKey(symbol, event->hardware_keycode, event->group, gLatin.group))
+    return key;
+  // A key with no symbol of its own unshifted.
+  return VirtualKeyFromKeyval(event->keyval);
+}
+}  // namespace gtkbackend

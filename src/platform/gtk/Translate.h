@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Classes.h"
@@ -11,6 +12,21 @@
 // The Win32 virtual-key code of a GDK key value (the unshifted one of the key pressed);
 // 0 when the key has none.
 std::uint16_t VirtualKeyFromKeyval(unsigned keyval);
+// A keyboard's map as the key translation reads it: a key's unshifted symbol (GDK key value) in
+// a group, 0 when the key has none there. Groups are the keymap's layouts, 0 to kKeyboardGroups-1.
+constexpr int kKeyboardGroups = 4;
+using KeySymbolOf = std::function<unsigned(unsigned keycode, int group)>;
+
+// The first group in which the map has a Latin letter on a key's unshifted level; -1 for none.
+int FirstLatinGroup(const KeySymbolOf& symbol);
+
+// The virtual-key code Windows gives for the physical key keycode, pressed while the keyboard is
+// in group: Windows keeps the letter and digit keys' codes under every layout. A key whose symbol
+// in the group is no Latin letter or digit takes the code of its symbol in latinGroup (the map's
+// first Latin group), or, with none (-1), the code of its place on a US keyboard. 0 for none.
+std::uint16_t VirtualKeyOfKey(const KeySymbolOf& symbol, unsigned keycode, int group,
+                              int latinGroup);
+
 // The held modifiers of a GDK modifier state.
 TShiftState ShiftFromModifiers(unsigned state);
 
