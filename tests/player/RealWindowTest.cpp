@@ -33,6 +33,13 @@ void Pump() { Application->ProcessMessages(); }
 
 XWindow Xid(const TForm& form) { return reinterpret_cast<XWindow>(form.Handle()); }
 
+// Device pixels per logical pixel when the desktop scales windows (GDK_SCALE): the program
+// counts in logical pixels, the X server shows device ones.
+int DeviceScale() {
+  const char* scale = std::getenv("GDK_SCALE");
+  return scale != nullptr && std::atoi(scale) > 1 ? std::atoi(scale) : 1;
+}
+
 // Many colours, few of the idle one: a picture, not a background.
 bool ShowsAPicture(const xdriver::Image& image) {
   if (image.Width() == 0 || image.Height() == 0 || image.Share(Idle) > 0.02) return false;
@@ -221,7 +228,7 @@ TEST_F(RealWindowTest, OpenChoosesAFileThatPlaysFittedAndCentred) {
   EXPECT_TRUE(xdriver::WaitFor(
       [&] {
         const Rect client = X.ClientGeometry(Xid(*Form));
-        return client.width == 800 && client.height == 600;
+        return client.width == 800 * DeviceScale() && client.height == 600 * DeviceScale();
       },
       Wait, Pump))
       << xdriver::ToString(X.ClientGeometry(Xid(*Form)));
@@ -271,12 +278,12 @@ TEST_F(RealWindowTest, VideosLargerThanTheScreenAreFittedIntoIt) {
       return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screen.width &&
              outer.y + outer.height <= screen.height;
     };
-    // The video's shape within a pixel; the idle window's is another.
+    // The video's shape within a logical pixel; the idle window's is another.
     const auto shaped = [&] {
       const Rect client = X.ClientGeometry(Xid(*Form));
       return client.width > 100 && std::abs(client.width * static_cast<long long>(c.height) -
                                             client.height * static_cast<long long>(c.width)) <=
-                                       std::max(c.width, c.height);
+                                       std::max(c.width, c.height) * DeviceScale();
     };
     // Moved and resized by the window system in its own time: both must hold at once.
     EXPECT_TRUE(xdriver::WaitFor([&] { return shaped() && inside(); }, Wait, Pump))

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # An X session for the real-window tests: Xvfb with openbox on a display number Xvfb chose.
-#   xsession.sh start DIR   starts both; DIR/display then holds the DISPLAY value
+#   xsession.sh start DIR [WIDTHxHEIGHT]   starts both (1024x768 by default); DIR/display then
+#                                          holds the DISPLAY value
 #   xsession.sh stop DIR    ends both and waits until they are gone
 set -euo pipefail
 
@@ -36,7 +37,8 @@ wm_running() {
 }
 
 start() {
-  local dir=$1
+  local dir=$1 size=${2:-1024x768}
+  [[ $size =~ ^[0-9]+x[0-9]+$ ]] || die "no screen size: $size"
   mkdir -p "$dir"
   dir=$(cd "$dir" && pwd)
   if [ -f "$dir/xvfb.pid" ] && alive "$(cat "$dir/xvfb.pid")"; then
@@ -50,7 +52,7 @@ start() {
   # transport of it. Guessing a free number and then asking whichever server answers there can
   # reach someone else's server where the abstract socket namespace is shared.
   local xvfb display=""
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset \
     3>"$dir/displayfd" </dev/null >"$dir/xvfb.log" 2>&1 &
   xvfb=$!
   for _ in $(seq 100); do
@@ -101,7 +103,7 @@ stop() {
 }
 
 case "${1:-}" in
-  start) [ $# -eq 2 ] || die "usage: $0 start DIR"; start "$2" ;;
+  start) [ $# -eq 2 ] || [ $# -eq 3 ] || die "usage: $0 start DIR [WIDTHxHEIGHT]"; start "${@:2}" ;;
   stop) [ $# -eq 2 ] || die "usage: $0 stop DIR"; stop "$2" ;;
-  *) die "usage: $0 start|stop DIR" ;;
+  *) die "usage: $0 start DIR [WIDTHxHEIGHT] | stop DIR" ;;
 esac

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <vector>
 
 // clang-format off
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <gdk/gdk.h>
 // clang-format on
@@ -51,6 +53,30 @@ int ScreenPpi() {
     return dpi > 0 ? static_cast<int>(std::lround(dpi)) : 96;
   }();
   return ppi;
+}
+
+// Device pixels per logical pixel, GDK's window scale (GDK_SCALE): the program counts in logical
+// pixels, the X server shows device ones.
+int DeviceScale() {
+  static const int scale = [] {
+    gdk_init(nullptr, nullptr);
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_monitor(display, 0);
+    return monitor != nullptr ? std::max(gdk_monitor_get_scale_factor(monitor), 1) : 1;
+  }();
+  return scale;
+}
+int Device(int logical) { return logical * DeviceScale(); }
+
+// The client area has the shape num:den: at scale 1 one side is the other's share, rounded; at
+// a larger scale each side is a whole number of logical pixels that are so.
+bool Shaped(Rect r, double num, double den) {
+  const int s = DeviceScale();
+  if (r.width % s != 0 || r.height % s != 0) return false;
+  r.width /= s;
+  r.height /= s;
+  return r.width == static_cast<int>(std::nearbyint(r.height * num / den)) ||
+         r.height == static_cast<int>(std::nearbyint(r.width * den / num));
 }
 
 std::vector<std::string> CommandLineOf(pid_t pid) {
@@ -231,6 +257,14 @@ class ProgramTest : public ::testing::Test {
     return 0;
   }
 
+  // The area the player draws into, at the idle window's designed size; 0 if none appears.
+  XWindow IdleDrawing() {
+    const int width = Device(Scaled(528, ScreenPpi())), height = Device(Scaled(342, ScreenPpi()));
+    XWindow drawing = 0;
+    xdriver::WaitFor([&] { return (drawing = DescendantSized(top, width, height)) != 0; }, kWait);
+    return drawing;
+  }
+
   // Many colours and hardly any of the idle colour: a video frame, not the empty window.
   static bool ShowsVideo(const xdriver::Image& image) {
     std::set<int> colours;
@@ -295,12 +329,13 @@ class ProgramTest : public ::testing::Test {
 
 TEST_F(ProgramTest, StartsCentredAtItsDesignedSize) {
   EXPECT_EQ(X.Title(top), "Vidorra");
-  const int width = Scaled(528, ScreenPpi()), height = Scaled(342, ScreenPpi());
+  const int width = Device(Scaled(528, ScreenPpi())), height = Device(Scaled(342, ScreenPpi()));
   // The area the player would draw into, below the menu bar.
   XWindow drawing = 0;
   ASSERT_TRUE(
       xdriver::WaitFor([&] { return (drawing = DescendantSized(top, width, height)); }, kWait))
-      << "no client area of " << width << " x " << height << " at " << ScreenPpi() << " ppi";
+      << "no client area of " << width << " x " << height << " at " << ScreenPpi() << " ppi"
+      << ", scale " << DeviceScale();
   EXPECT_EQ(X.ClientGeometry(top).width, width);
   const Rect screen = X.ScreenSize();
   const Rect outer = Settled([&] { return X.OuterGeometry(top); });
@@ -316,10 +351,8 @@ TEST_F(ProgramTest, StartsCentredAtItsDesignedSize) {
 }
 
 TEST_F(ProgramTest, PlaysResizesGoesFullScreenAndEndsWithThePlayer) {
-  const int idleWidth = Scaled(528, ScreenPpi()), idleHeight = Scaled(342, ScreenPpi());
-  XWindow drawing = 0;
-  ASSERT_TRUE(xdriver::WaitFor(
-      [&] { return (drawing = DescendantSized(top, idleWidth, idleHeight)); }, kWait));
+  const XWindow drawing = IdleDrawing();
+  ASSERT_NE(drawing, 0u) << "no client area at the designed size";
 
   // Open: the video plays in the same window at its own size, centred.
   const std::optional<PlayerRun> first = Open(credits, 0);
@@ -329,7 +362,7 @@ TEST_F(ProgramTest, PlaysResizesGoesFullScreenAndEndsWithThePlayer) {
   ASSERT_TRUE(xdriver::WaitFor(
       [&] {
         const Rect r = X.ClientGeometry(drawing);
-        return r.width == 800 && r.height == 600;
+        return r.width == Device(800) && r.height == Device(600);
       },
       kWait))
       << xdriver::ToString(X.ClientGeometry(drawing));
@@ -358,19 +391,16 @@ TEST_F(ProgramTest, PlaysResizesGoesFullScreenAndEndsWithThePlayer) {
 
   // A drag on the frame: the client area keeps the video's 4:3.
   X.DragBottomRightCorner(top, -200, -40);
-  auto fourToThree = [](const Rect& r) {
-    return r.width == static_cast<int>(std::nearbyint(r.height * 4.0 / 3.0)) ||
-           r.height == static_cast<int>(std::nearbyint(r.width * 3.0 / 4.0));
-  };
+  auto fourToThree = [](const Rect& r) { return Shaped(r, 4, 3); };
   EXPECT_TRUE(xdriver::WaitFor(
       [&] {
         const Rect r = X.ClientGeometry(drawing);
-        return r.width != 800 && fourToThree(r);
+        return r.width != Device(800) && fourToThree(r);
       },
       kWait));
   const Rect resized = Settled([&] { return X.ClientGeometry(drawing); });
   EXPECT_TRUE(fourToThree(resized)) << xdriver::ToString(resized);
-  EXPECT_LT(resized.width, 800);
+  EXPECT_LT(resized.width, Device(800));
   Screenshot("program-4-resized");
   const Rect beforeFullScreen = Settled([&] { return X.OuterGeometry(top); });
 
@@ -395,7 +425,9 @@ TEST_F(ProgramTest, PlaysResizesGoesFullScreenAndEndsWithThePlayer) {
   EXPECT_EQ(outer.y, beforeFullScreen.y);
   EXPECT_EQ(outer.height, beforeFullScreen.height);
   EXPECT_EQ(client.height, resized.height);
-  EXPECT_EQ(client.width, static_cast<int>(std::nearbyint(client.height * 256.0 / 120.0)))
+  EXPECT_TRUE(client.width % DeviceScale() == 0 &&
+              client.width / DeviceScale() ==
+                  static_cast<int>(std::nearbyint(client.height / DeviceScale() * 256.0 / 120.0)))
       << xdriver::ToString(client);
   Screenshot("program-6-windowed-next");
 
@@ -474,5 +506,92 @@ TEST_F(ProgramTest, MenuBarFromTheKeyboardWhileWindowedAndNotInFullScreen) {
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait)) << "the program did not end";
 }
+
+// A keyboard layout of the session, and the symbol the O key gives under it.
+struct Layout {
+  const char* layouts;  // as setxkbmap takes them
+  int group;            // the one the keyboard is in
+  const char* oKey;
+};
+void PrintTo(const Layout& layout, std::ostream* out) {
+  *out << layout.layouts << " in group " << layout.group << ", the O key " << layout.oKey;
+}
+
+// The layout is the session's, so this suite has a session of its own.
+class ProgramLayoutTest : public ProgramTest, public ::testing::WithParamInterface<Layout> {
+ protected:
+  // The layout, then the group locked, as the desktop's layout switch locks it; true once the
+  // server has the O key giving oKey.
+  bool Choose(const Layout& layout) {
+    const std::string command = std::string("setxkbmap -layout ") + layout.layouts;
+    if (std::system(command.c_str()) != 0) {
+      ADD_FAILURE() << command << " failed";
+      return false;
+    }
+    Display* display = static_cast<Display*>(X.NativeDisplay());
+    XkbLockGroup(display, XkbUseCoreKbd, layout.group);
+    XSync(display, False);
+    XkbStateRec state{};
+    XkbGetState(display, XkbUseCoreKbd, &state);
+    const KeySym oKey = XStringToKeysym(layout.oKey);
+    const KeyCode code = XKeysymToKeycode(display, oKey);
+    EXPECT_EQ(state.group, layout.group);
+    EXPECT_EQ(XkbKeycodeToKeysym(display, code, layout.group, 0), oKey)
+        << "the key does not give " << layout.oKey;
+    return state.group == layout.group && code != 0;
+  }
+
+  // Ctrl with the O key brings up the Open dialog, which Escape closes again.
+  void CtrlOOpens(const std::string& when) {
+    ASSERT_TRUE(X.Activate(top, kWait));
+    X.Press(std::string("ctrl+") + GetParam().oKey);
+    const XWindow dialog = X.FindWindowByTitle("Open", kWait);
+    ASSERT_NE(dialog, 0u) << "Ctrl with the O key opened nothing " << when;
+    Screenshot(std::string("layout-") + Name(GetParam()) + "-" + when);
+    ASSERT_TRUE(X.Activate(dialog, kWait));
+    X.Press("Escape");
+    EXPECT_TRUE(xdriver::WaitFor([&] { return X.FindWindowByTitle("Open", 0s) == 0; }, kWait))
+        << "the dialog stayed " << when;
+  }
+
+  static std::string Name(const Layout& layout) {
+    std::string name = std::string(layout.layouts) + "-group" + std::to_string(layout.group);
+    for (char& c : name)
+      if (c == ',') c = '-';
+    return name;
+  }
+};
+
+TEST_P(ProgramLayoutTest, CtrlWithTheOKeyOpensWindowedAndInFullScreen) {
+  const XWindow drawing = IdleDrawing();
+  ASSERT_NE(drawing, 0u) << "no client area at the designed size";
+  ASSERT_TRUE(Choose(GetParam()));
+
+  CtrlOOpens("windowed");
+  X.Press("F11");
+  ASSERT_TRUE(xdriver::WaitFor([&] { return FullScreen(drawing); }, kWait))
+      << xdriver::ToString(X.OuterGeometry(top));
+  CtrlOOpens("fullscreen");
+  EXPECT_TRUE(FullScreen(drawing)) << "the dialog ended full screen";
+  ASSERT_TRUE(X.Activate(top, kWait));
+  X.Press("Escape");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.Decorated(top) && !FullScreen(drawing); }, kWait));
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait)) << "the program did not end";
+}
+
+// Alone, the layout has no Latin group: the key's place on a US keyboard counts. Beside a Latin
+// layout, the key's letter there does.
+INSTANTIATE_TEST_SUITE_P(Layouts, ProgramLayoutTest,
+                         ::testing::Values(Layout{"ru", 0, "Cyrillic_shcha"},
+                                           Layout{"us,ru", 1, "Cyrillic_shcha"},
+                                           Layout{"gr", 0, "Greek_omicron"},
+                                           Layout{"us,gr", 1, "Greek_omicron"}),
+                         [](const ::testing::TestParamInfo<Layout>& param) {
+                           std::string name;
+                           for (const char* c = param.param.layouts; *c != '\0'; ++c)
+                             name += *c == ',' ? '_' : *c;
+                           return name;
+                         });
 
 }  // namespace
