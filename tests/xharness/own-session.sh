@@ -21,4 +21,8 @@ cleanup() {
 trap cleanup EXIT
 
 "$here/xsession.sh" start "$dir" "$size" >/dev/null || exit 1
-DISPLAY=$(cat "$dir/display") "$@"
+# In the background, so a stop (a test runner's timeout) ends the suite and the session at once.
+DISPLAY=$(cat "$dir/display") "$@" &
+suite=$!
+trap 'kill "$suite" 2>/dev/null; wait "$suite"; exit 143' TERM INT
+wait "$suite"
