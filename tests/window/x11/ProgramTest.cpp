@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -520,9 +521,20 @@ void PrintTo(const Layout& layout, std::ostream* out) {
 // The layout is the session's, so this suite has a session of its own.
 class ProgramLayoutTest : public ProgramTest, public ::testing::WithParamInterface<Layout> {
  protected:
+  // Whatever runs the suite, the session gets its layout and group back.
+  void TearDown() override {
+    ProgramTest::TearDown();
+    if (FSaved.empty()) return;
+    EXPECT_EQ(std::system(("setxkbmap " + FSaved).c_str()), 0) << "setxkbmap " << FSaved;
+    Display* display = static_cast<Display*>(X.NativeDisplay());
+    XkbLockGroup(display, XkbUseCoreKbd, FSavedGroup);
+    XSync(display, False);
+  }
+
   // The layout, then the group locked, as the desktop's layout switch locks it; true once the
   // server has the O key giving oKey.
   bool Choose(const Layout& layout) {
+    if (!Save()) return false;
     const std::string command = std::string("setxkbmap -layout ") + layout.layouts;
     if (std::system(command.c_str()) != 0) {
       ADD_FAILURE() << command << " failed";
@@ -553,6 +565,34 @@ class ProgramLayoutTest : public ProgramTest, public ::testing::WithParamInterfa
     EXPECT_TRUE(xdriver::WaitFor([&] { return X.FindWindowByTitle("Open", 0s) == 0; }, kWait))
         << "the dialog stayed " << when;
   }
+
+  // The session's layouts, variants and options as setxkbmap takes them, and its group.
+  bool Save() {
+    FILE* query = popen("setxkbmap -query", "r");
+    if (query == nullptr) return false;
+    std::string layouts, variants, options;
+    char line[512];
+    while (std::fgets(line, sizeof line, query) != nullptr) {
+      std::istringstream in(line);
+      std::string name, value;
+      in >> name >> value;
+      if (name == "layout:") layouts = value;
+      if (name == "variant:") variants = value;
+      if (name == "options:") options = value;
+    }
+    const bool ran = pclose(query) == 0;
+    EXPECT_TRUE(ran && !layouts.empty()) << "setxkbmap -query told no layout";
+    if (!ran || layouts.empty()) return false;
+    FSaved = "-layout '" + layouts + "' -variant '" + variants + "' -option ''";
+    if (!options.empty()) FSaved += " -option '" + options + "'";
+    XkbStateRec state{};
+    XkbGetState(static_cast<Display*>(X.NativeDisplay()), XkbUseCoreKbd, &state);
+    FSavedGroup = state.group;
+    return true;
+  }
+
+  std::string FSaved;
+  int FSavedGroup = 0;
 
   static std::string Name(const Layout& layout) {
     std::string name = std::string(layout.layouts) + "-group" + std::to_string(layout.group);
