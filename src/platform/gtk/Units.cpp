@@ -36,7 +36,7 @@ TFrameExtents FrameToLogical(const TFrameExtents& device, int scale) {
   e.Top = RoundedUp(device.Top, scale);
   e.Right = std::max(RoundedUp(device.Left + device.Right, scale) - e.Left, 0);
   e.Bottom = std::max(RoundedUp(device.Top + device.Bottom, scale) - e.Top, 0);
-  e.MenuBar = device.MenuBar;
+  e.MenuBar = device.MenuBar;  // GTK's own height, logical already
   return e;
 }
 
