@@ -136,7 +136,10 @@ int RowsOffTheBackground(const xdriver::Image& image) {
 class RealWindowTest : public ::testing::Test {
  public:
   void SetUp() override {
-    if (!fs::exists(Video())) GTEST_SKIP() << "no sample video at " << Video();
+    if (!fs::exists(Video())) {
+      if (testsupport::InputsRequired()) FAIL() << "no sample video at " << Video();
+      GTEST_SKIP() << "no sample video at " << Video();
+    }
     Application->SetTitle(u"Vidorra");
     Application->CreateForm(PlayForm);
     Form = PlayForm;
