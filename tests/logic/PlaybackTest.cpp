@@ -538,7 +538,7 @@ TEST_F(PlaybackTest, CraftedFileNameStaysOneArgument) {
   const auto identify = IdentifyRecord();
   ASSERT_TRUE(identify);
   ASSERT_FALSE(identify->Args.empty());
-  EXPECT_EQ(identify->Args.back(), Utf8(path));
+  EXPECT_TRUE(logic::IsIdentifyName(identify->Args.back(), Utf8(path))) << identify->Args.back();
   EXPECT_EQ(identify->Args.size(), 8u);
   EXPECT_FALSE(fs::exists(Media.Path() / "x.bik"));
   EXPECT_FALSE(fs::exists(Program.Path() / "x.bik"));
