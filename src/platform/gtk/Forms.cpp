@@ -188,11 +188,17 @@ void GtkForm::SetMenu(TMainMenu* menu) {
 
 TFrameExtents GtkForm::Extents(TBorderStyle style, TMainMenu* menu) const {
   TFrameExtents e = Frame(style);
+  // The client area's own request is 1 x 1.
+  e.MinClientWidth = e.MinClientHeight = 1;
   if (menu != nullptr) {
-    if (FMenuBar && FMenuBar->Menu() == menu)
+    if (FMenuBar && FMenuBar->Menu() == menu) {
       e.MenuBar = FMenuBar->NaturalHeight();
-    else
-      e.MenuBar = GtkMenuBarMirror(*menu, false).NaturalHeight();
+      e.MinClientWidth = std::max(FMenuBar->MinimumWidth(), 1);
+    } else {
+      const GtkMenuBarMirror bar(*menu, false);
+      e.MenuBar = bar.NaturalHeight();
+      e.MinClientWidth = std::max(bar.MinimumWidth(), 1);
+    }
   }
   return e;
 }

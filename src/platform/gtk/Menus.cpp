@@ -173,6 +173,12 @@ int GtkMenuBarMirror::NaturalHeight() const {
   return natural;
 }
 
+int GtkMenuBarMirror::MinimumWidth() const {
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_width(FState->bar, &minimum, &natural);
+  return minimum;
+}
+
 bool GtkMenuBarMirror::MatchesMenu() const {
   return CountItems(FState->menu->Items()) == FState->itemCount;
 }
