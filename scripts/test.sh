@@ -40,7 +40,7 @@ skip_details() {
 # A GoogleTest case that skipped inside a suite ctest runs whole is counted as skipped too; the
 # suite itself passed.
 count_ctest() {
-  local log=$1 build=$2 line total bad kind name text reason
+  local log=$1 build=$2 line total bad kind name text reason run=${2##*/}
   line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [ -z "$line" ]; then
     failed=$((failed + 1))
@@ -62,10 +62,10 @@ count_ctest() {
       reasons[$name]=$text
     elif [ -z "${notrun[$name]:-}" ] && [ -z "${broken[$name]:-}" ]; then
       skipped=$((skipped + 1))
-      skips+=("$name: $text: ${reason:-(no reason given)}")
+      skips+=("$run: $name: $text: ${reason:-(no reason given)}")
     fi
   done < <(skip_details "$build/Testing/Temporary/LastTest.log")
-  for name in "${!notrun[@]}"; do skips+=("$name: ${reasons[$name]:-(no reason given)}"); done
+  for name in "${!notrun[@]}"; do skips+=("$run: $name: ${reasons[$name]:-(no reason given)}"); done
 }
 
 # step NAME COMMAND...: runs one step, keeps going after a failure so the log shows them all.
