@@ -180,6 +180,31 @@ class RealWindowTest : public ::testing::Test {
 
   xdriver::Image Client() { return X.Grab(X.ClientGeometry(Xid(*Form))); }
 
+  // Makes a video of this size in folder with ffmpeg and plays it; true once the player runs.
+  // Any codec in a file named ".bik": the player goes by the content.
+  bool PlayMadeVideo(const fs::path& folder, int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path file = folder / (size + ".bik");
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size +
+        ":rate=5:duration=15 -c:v mpeg4 -q:v 20 -f avi '" + file.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+      ADD_FAILURE() << command;
+      return false;
+    }
+    Form->PlayFile(logic::ToString(file));
+    EXPECT_EQ(Form->FVideoWidth, width);
+    return PlayerProcess != nullptr && Form->FVideoWidth == width;
+  }
+
+  // The whole window, frame included, on the screen.
+  bool WindowInsideTheScreen() {
+    const Rect screen = X.ScreenSize();
+    const Rect outer = X.OuterGeometry(Toplevel);
+    return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screen.width &&
+           outer.y + outer.height <= screen.height;
+  }
+
   // Waits, handling the window's events meanwhile, until the client area shows a picture.
   bool WaitForPicture() {
     return xdriver::WaitFor([&] { return ShowsAPicture(Client()); }, Wait, Pump);
@@ -265,22 +290,8 @@ TEST_F(RealWindowTest, VideosLargerThanTheScreenAreFittedIntoIt) {
   for (const Case& c : {Case{2048, 2048}, Case{1600, 900}}) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     SCOPED_TRACE(size);
-    // Any codec in a file named ".bik": the player goes by the content.
-    const fs::path file = media.Path() / (size + ".bik");
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" +
-                                size + ":rate=5:duration=15 -c:v mpeg4 -q:v 20 -f avi '" +
-                                file.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    Form->PlayFile(logic::ToString(file));
-    ASSERT_NE(PlayerProcess, nullptr);
-    EXPECT_EQ(Form->FVideoWidth, c.width);
-    const Rect screen = X.ScreenSize();
-    const auto inside = [&] {
-      const Rect outer = X.OuterGeometry(Toplevel);
-      return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screen.width &&
-             outer.y + outer.height <= screen.height;
-    };
+    ASSERT_TRUE(PlayMadeVideo(media.Path(), c.width, c.height));
+    const auto inside = [&] { return WindowInsideTheScreen(); };
     // The video's shape within a pixel; the idle window's is another.
     const auto shaped = [&] {
       const Rect client = X.ClientGeometry(Xid(*Form));
@@ -327,21 +338,9 @@ TEST_F(RealWindowTest, NarrowAndFlatVideosStayOnTheScreen) {
   for (const Case& c : {Case{16, 2048}, Case{64, 2048}, Case{2048, 16}}) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     SCOPED_TRACE(size);
-    const fs::path file = media.Path() / (size + ".bik");
-    const std::string command =
-        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size +
-        ":rate=5:duration=15 -c:v mpeg4 -q:v 20 -f avi '" + file.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    Form->PlayFile(logic::ToString(file));
-    ASSERT_NE(PlayerProcess, nullptr);
-    ASSERT_EQ(Form->FVideoWidth, c.width);
+    ASSERT_TRUE(PlayMadeVideo(media.Path(), c.width, c.height));
     const Rect screen = X.ScreenSize();
-    const auto inside = [&] {
-      const Rect outer = X.OuterGeometry(Toplevel);
-      return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screen.width &&
-             outer.y + outer.height <= screen.height;
-    };
+    const auto inside = [&] { return WindowInsideTheScreen(); };
     // What the window system shows is what the form holds, and no less than it grants.
     const auto settled = [&] {
       const Rect client = X.ClientGeometry(Xid(*Form));
