@@ -197,6 +197,15 @@ class RealWindowTest : public ::testing::Test {
     return PlayerProcess != nullptr && Form->FVideoWidth == width;
   }
 
+  // Waits until the condition holds, then gives the window system a second and a half more:
+  // true when it holds still then.
+  bool HoldsOnceSettled(const std::function<bool()>& condition) {
+    if (!xdriver::WaitFor(condition, Wait, Pump)) return false;
+    std::this_thread::sleep_for(1500ms);
+    Pump();
+    return condition();
+  }
+
   // The whole window, frame included, on the screen.
   bool WindowInsideTheScreen() {
     const Rect screen = X.ScreenSize();
@@ -347,15 +356,11 @@ TEST_F(RealWindowTest, NarrowAndFlatVideosStayOnTheScreen) {
       return client.width == Form->ClientWidth() && client.height == Form->ClientHeight() &&
              client.width >= Form->MinClientWidth();
     };
-    EXPECT_TRUE(xdriver::WaitFor([&] { return settled() && inside(); }, Wait, Pump))
+    // The aspect rule runs on every resize the window system reports: it must not grow the
+    // window afterwards.
+    EXPECT_TRUE(HoldsOnceSettled([&] { return settled() && inside(); }))
         << xdriver::ToString(X.OuterGeometry(Toplevel)) << " client "
         << xdriver::ToString(X.ClientGeometry(Xid(*Form)));
-    // The aspect rule runs on every resize the window system reports: it must not have grown
-    // the window since.
-    std::this_thread::sleep_for(1500ms);
-    Pump();
-    EXPECT_TRUE(inside()) << xdriver::ToString(X.OuterGeometry(Toplevel));
-    EXPECT_TRUE(settled()) << "client " << xdriver::ToString(X.ClientGeometry(Xid(*Form)));
     const Rect outer = X.OuterGeometry(Toplevel), client = X.ClientGeometry(Xid(*Form));
     std::printf("video %s on a %d x %d screen: window %s, client %d x %d\n", size.c_str(),
                 screen.width, screen.height, xdriver::ToString(outer).c_str(), client.width,
