@@ -31,7 +31,8 @@ skip_details() {
       next }
     /: Skipped$/ { after = 1; next }
     /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print "case\t" name "\t" $4 "\t" reason; next }
-    first == "" && tolower($0) ~ /^(skipped:|skip )/ { first = $0; print "reason\t" name "\t" $0 }
+    first == "" && (tolower($0) ~ /^(skipped:|skip )/ || tolower($0) ~ /: skipped$/) {
+      first = $0; print "reason\t" name "\t" $0 }
   ' "$1" 2>/dev/null
 }
 
