@@ -317,7 +317,8 @@ TEST_F(PlaybackTest, FittedWindowsStayInTheWorkAreaAndKeepTheirSize) {
                              {2048, 16, 0, 0, 1024, 768},
                              {1, 2048, 0, 0, 1024, 768},
                              {3284, 348, 0, 0, 487 + 16, 479 + 59}};
-  for (int i = 0; i < 150; ++i) {
+  // A few dozen: each is two runs of the stand-in, and the pure fit has its own larger test.
+  for (int i = 0; i < 60; ++i) {
     const auto size = [&] { return pick(0, 2) == 0 ? pick(1, 100) : pick(1, 1 << pick(6, 13)); };
     cases.push_back({size(), size(), pick(0, 200), pick(0, 60), pick(160, 2500), pick(120, 1600)});
   }
