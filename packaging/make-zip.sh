@@ -26,7 +26,11 @@ out=$(cd "$out" && pwd)
 cd "$top"   # the presets are read from the checkout
 
 build=${VIDORRA_RELEASE_BUILD_DIR:-$top/build/windows-release}
+# The same sources and cache as build-player.sh, so the build tree does not take a player it
+# cannot rebuild for one it has no sources of.
 cmake --preset windows -B "$build" -DVIDORRA_TESTS=OFF -DVIDORRA_WERROR=ON \
+  -DVIDORRA_THIRD_PARTY_DIR="${VIDORRA_THIRD_PARTY:-$top/../shared/third-party}" \
+  -DVIDORRA_PLAYER_BUILD_DIR="${VIDORRA_PLAYER_CACHE:-$top/build/player}" \
   -DVIDORRA_PLAYER="$player" >/dev/null
 cmake --build "$build" -j"${VIDORRA_JOBS:-$(nproc)}" --target vidorra
 exe=$(find "$build/src/window" -maxdepth 1 -name vidorra.exe | head -n 1)
@@ -78,7 +82,7 @@ mkdir "$stage/$source_name"
 while read -r file; do cp "$file" "$stage/$source_name/"; done <"$shipped/sources"
 cp "$here/build-player.sh" "$stage/$source_name/"
 # vidorra.exe is under the GPL too: its source is the checkout it was built from, as it stands.
-git -C "$top" ls-files -z |
+"$top/scripts/project-files.sh" |
   tar -C "$top" --null -T - --transform "s|^|vidorra-$version/|" -czf \
     "$stage/$source_name/vidorra-$version-source.tar.gz"
 cat >"$stage/readme" <<EOF

@@ -21,7 +21,7 @@ while IFS= read -r -d '' file; do
     echo "no licence line: $file"
     missing=$((missing + 1))
   fi
-done < <(git ls-files -z)
+done < <(scripts/project-files.sh)
 if [ "$missing" -gt 0 ]; then
   echo "$missing source files without '$want'"
   exit 1

@@ -49,6 +49,10 @@ class TForm : public TObject {
 
   int ClientWidth() const { return FClientWidth; }
   int ClientHeight() const { return FClientHeight; }
+  // The smallest client area the window system grants in the current border style and menu;
+  // it holds a smaller request at this size.
+  int MinClientWidth() const;
+  int MinClientHeight() const;
   void SetClientWidth(int width);
   void SetClientHeight(int height);
 

@@ -11,6 +11,8 @@
 struct TFrameExtents {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;  // the frame for the current border style
   int MenuBar = 0;                               // the menu bar's height while attached
+  // The smallest client area the window system grants (a menu bar's items, a frame's buttons).
+  int MinClientWidth = 0, MinClientHeight = 0;
 };
 
 // One native top-level window. It reports back through the form's Native* members.

@@ -56,6 +56,23 @@ extern const char16_t PathDelim;
 
 bool FileExists(const String& path);
 
+// Another name of a file, to give a child in its place: a link with a fixed, plain name in a
+// folder made for it alone, removed with the object. The child then writes back no part of the
+// file's own name, in any locale, and finds none of the names beside it. Where names cannot hold
+// a line break (Windows), it is the path itself. Path() is empty when no alias could be made.
+class TFileAlias : public TObject {
+ public:
+  explicit TFileAlias(const String& path);
+  ~TFileAlias() override;
+  TFileAlias(const TFileAlias&) = delete;
+  TFileAlias& operator=(const TFileAlias&) = delete;
+  const String& Path() const { return FPath; }
+
+ private:
+  String FPath;
+  std::string FFolder;
+};
+
 // Open modes for TFileStream.
 constexpr unsigned fmOpenRead = 0x0000;
 constexpr unsigned fmShareDenyNone = 0x0040;

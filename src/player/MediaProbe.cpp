@@ -41,10 +41,12 @@ String WithoutEchoedPath(String text, const String& mediaPath) {
   return text;
 }
 
-String IdentifyOutputText(const std::string& raw, const String& mediaPath) {
+String IdentifyOutputText(const std::string& raw, const String& mediaPath, const String& alias) {
   const std::size_t end = raw.find('\0');
   const String text = WithoutEchoedPath(
-      AnsiToString(raw.data(), end == std::string::npos ? raw.size() : end), mediaPath);
+      WithoutEchoedPath(AnsiToString(raw.data(), end == std::string::npos ? raw.size() : end),
+                        alias),
+      mediaPath);
   std::size_t first = 0;
   std::size_t last = text.size();
   while (first < last && text[first] <= u' ') ++first;

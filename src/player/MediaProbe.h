@@ -22,8 +22,10 @@ constexpr DWORD ProbePollWait = 2;
 String WithoutEchoedPath(String text, const String& mediaPath);
 
 // The output as one text: up to its first zero byte, decoded from the ANSI code page, without
-// the echoes of mediaPath and without leading and trailing characters of code 32 or below.
-String IdentifyOutputText(const std::string& raw, const String& mediaPath = {});
+// the echoes of mediaPath and of the alias the player was given for it, and without leading and
+// trailing characters of code 32 or below.
+String IdentifyOutputText(const std::string& raw, const String& mediaPath = {},
+                          const String& alias = {});
 
 // The integer rule for a key's value: a signed 32-bit number after optional blanks and one sign,
 // decimal or hexadecimal with "$" or "0x". Empty text, any other character (trailing blanks

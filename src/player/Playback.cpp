@@ -94,8 +94,8 @@ void TPlayForm::PlayFile(const String& Path) {
       BorderStyle() != bsNone &&
       FitVideoToWorkArea(FVideoWidth, FVideoHeight, ClientWidth(), ClientHeight(),
                          Width() - ClientWidth(), Height() - ClientHeight(),
-                         Screen->WorkAreaWidth(), Screen->WorkAreaHeight(), clientWidth,
-                         clientHeight);
+                         Screen->WorkAreaWidth(), Screen->WorkAreaHeight(), MinClientWidth(),
+                         MinClientHeight(), clientWidth, clientHeight);
   bool changed = false;
   if (FVideoWidth > 0 && BorderStyle() != bsNone && ClientWidth() != clientWidth) {
     SetClientWidth(clientWidth);

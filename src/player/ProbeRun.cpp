@@ -31,7 +31,11 @@ void TPlayForm::ReadPlayerOutput(HANDLE ReadPipe, std::string& Output) {
 bool TPlayForm::ProbeFile(const String& Path) {
   bool result = false;
   FOutputLines->Clear();
-  String commandLine = IdentifyCommandLine(PlayerExePath(AppDir), Path);
+  // The player writes back the name it is given, and the names of files beside it that start
+  // alike: given a plain alias in a folder of its own, it can echo no text of anyone else's.
+  const TFileAlias alias(Path);
+  String commandLine =
+      alias.Path().empty() ? String() : IdentifyCommandLine(PlayerExePath(AppDir), alias.Path());
 
   Screen->SetCursor(crHourGlass);
   Application->ProcessMessages();
@@ -84,7 +88,7 @@ bool TPlayForm::ProbeFile(const String& Path) {
       ReadPlayerOutput(readPipe, output);
       CloseHandle(process.hProcess);
 
-      FOutputLines->SetText(IdentifyOutputText(output, Path));
+      FOutputLines->SetText(IdentifyOutputText(output, Path, alias.Path()));
       if (!abandoned && exitCode == 0 && FOutputLines->Count() > 0) {
         ParseIdentifyLines(*FOutputLines, FVideoWidth, FVideoHeight);
         result = true;

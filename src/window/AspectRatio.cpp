@@ -37,7 +37,10 @@ void TPlayForm::FormResize(TObject* /*Sender*/) {
 
   int width = ClientWidth();
   int height = ClientHeight();
-  FitClientToVideo(FVideoWidth, FVideoHeight, width, height);
+  const TClientLimits limits =
+      ClientLimits(MinClientWidth(), MinClientHeight(), Width() - ClientWidth(),
+                   Height() - ClientHeight(), Screen->WorkAreaWidth(), Screen->WorkAreaHeight());
+  CorrectClientToVideo(FVideoWidth, FVideoHeight, limits, width, height);
   if (width == ClientWidth() && height == ClientHeight()) return;
 
   // Back at the size we asked from, wanting the same again: the window system did not give it.

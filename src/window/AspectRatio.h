@@ -9,13 +9,37 @@
 // even. All four sizes must be positive; a result beyond int's range is held at its top.
 void FitClientToVideo(int videoWidth, int videoHeight, int& clientWidth, int& clientHeight);
 
+// What a client area may be on this screen: no smaller than the window system grants, and no
+// larger than the work area leaves inside the frame.
+struct TClientLimits {
+  int MinWidth = 1, MinHeight = 1;
+  int RoomWidth = 1, RoomHeight = 1;
+};
+
+// The limits for a window whose frame adds frameWidth x frameHeight on a work area of
+// areaWidth x areaHeight; the room is never less than the smallest client, nor than 1.
+TClientLimits ClientLimits(int minWidth, int minHeight, int frameWidth, int frameHeight,
+                           int areaWidth, int areaHeight);
+
+// The largest client size of the video's shape within the limits that the aspect rule
+// (FitClientToVideo) keeps as it is; false when there is none.
+bool LargestVideoShape(int videoWidth, int videoHeight, const TClientLimits& limits, int& width,
+                       int& height);
+
 // The client size for a video of videoWidth x videoHeight in a window whose frame (borders,
 // caption and menu bar) adds frameWidth x frameHeight, on a work area of areaWidth x
-// areaHeight. False, with the video's own size, when the window fits as it is. Otherwise true,
-// with the largest size of the video's shape that fits, its short side rounded to nearest with
-// halves to even, and chosen where the aspect-ratio rule leaves it as it is when one is near.
-// A side of 0 or less is not the window's to take: it keeps the client's current size
-// (currentWidth/currentHeight) and only the other side is held within the work area.
+// areaHeight, where the window system grants no client smaller than minWidth x minHeight.
+// False, with the video's own size, when the window fits as it is. Otherwise true, with the
+// largest size of the video's shape that lies within those bounds and that the aspect rule
+// keeps; where no size of the shape does, with each side of the video held within them (the
+// player letterboxes the picture). A side of 0 or less is not the window's to take: it keeps
+// the client's current size (currentWidth/currentHeight) and only the other side is held.
 bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int currentHeight,
                         int frameWidth, int frameHeight, int areaWidth, int areaHeight,
-                        int& clientWidth, int& clientHeight);
+                        int minWidth, int minHeight, int& clientWidth, int& clientHeight);
+
+// The aspect rule as the window applies it: FitClientToVideo, except for a video whose shape
+// no client within the limits can take (one far narrower or flatter than the smallest window
+// and the work area allow), whose size stays as it is: the player letterboxes it.
+void CorrectClientToVideo(int videoWidth, int videoHeight, const TClientLimits& limits,
+                          int& clientWidth, int& clientHeight);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Fitting the window to a video that the work area cannot hold at its own size.
-#include "AspectRatio.h"
-
+// Fitting the window to a video that the work area cannot hold at its own size, or that the
+// window system would not let the window take.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "../platform/Forms.h"
+#include "AspectRatio.h"
 
 namespace {
 // As the aspect rule rounds: to nearest, halves to even, in long double; held within [1, limit].
@@ -20,55 +22,153 @@ int Room(int area, int frame) {
   const long long room = static_cast<long long>(area) - frame;
   return static_cast<int>(std::clamp<long long>(room, 1, MaxFormExtent));
 }
+
+bool Within(int width, int height, const TClientLimits& limits) {
+  return width >= limits.MinWidth && height >= limits.MinHeight && width <= limits.RoomWidth &&
+         height <= limits.RoomHeight;
+}
+
+bool KeptByTheRule(int videoWidth, int videoHeight, int width, int height) {
+  int keptWidth = width, keptHeight = height;
+  FitClientToVideo(videoWidth, videoHeight, keptWidth, keptHeight);
+  return keptWidth == width && keptHeight == height;
+}
 }  // namespace
+
+TClientLimits ClientLimits(int minWidth, int minHeight, int frameWidth, int frameHeight,
+                           int areaWidth, int areaHeight) {
+  // Never less than the window system grants, even where the work area is smaller still.
+  const int lowWidth = std::max(minWidth, 1), lowHeight = std::max(minHeight, 1);
+  return {lowWidth, lowHeight, std::max(Room(areaWidth, frameWidth), lowWidth),
+          std::max(Room(areaHeight, frameHeight), lowHeight)};
+}
+
+namespace {
+// One size of the video's shape, width and height: a side, and the other as the aspect rule
+// rounds it from it.
+using Candidate = std::pair<int, int>;
+
+Candidate FromWidth(int videoWidth, int videoHeight, int width, int limit) {
+  return {width, RoundedSide(width * (static_cast<long double>(videoHeight) / videoWidth), limit)};
+}
+
+Candidate FromHeight(int videoWidth, int videoHeight, int height, int limit) {
+  return {RoundedSide(height * (static_cast<long double>(videoWidth) / videoHeight), limit),
+          height};
+}
+
+// The short side chosen and the long side rounded from it: the rule, which rounds the same way,
+// always keeps such a pair, as rounding the long side moves the ratio by less than half a pixel
+// of the short one. The largest short side whose long side fits the room, or the smallest whose
+// long side reaches the smallest window.
+bool ShortSideShape(int videoWidth, int videoHeight, const TClientLimits& limits, bool smallest,
+                    Candidate& shape) {
+  const bool wide = videoWidth >= videoHeight;
+  const long double longPerShort = wide ? static_cast<long double>(videoWidth) / videoHeight
+                                        : static_cast<long double>(videoHeight) / videoWidth;
+  const int shortRoom = wide ? limits.RoomHeight : limits.RoomWidth;
+  const int longRoom = wide ? limits.RoomWidth : limits.RoomHeight;
+  const int shortLow = wide ? limits.MinHeight : limits.MinWidth;
+  const int longLow = wide ? limits.MinWidth : limits.MinHeight;
+  const auto longSide = [&](int side) { return std::nearbyint(side * longPerShort); };
+  int shortSide = 0;
+  if (smallest) {
+    const long double lower = std::floor(longLow / longPerShort) - 1;
+    shortSide = std::max(lower > shortLow ? static_cast<int>(lower) : shortLow, 1);
+    while (shortSide <= shortRoom && longSide(shortSide) < longLow) ++shortSide;
+  } else {
+    const long double upper = std::floor(longRoom / longPerShort) + 1;
+    shortSide = upper < shortRoom ? static_cast<int>(upper) : shortRoom;
+    while (shortSide >= 1 && longSide(shortSide) > longRoom) --shortSide;
+  }
+  if (shortSide < 1 || shortSide > shortRoom || longSide(shortSide) > MaxFormExtent) return false;
+  const int longValue = static_cast<int>(longSide(shortSide));
+  shape = wide ? Candidate{longValue, shortSide} : Candidate{shortSide, longValue};
+  return true;
+}
+
+// The largest (or smallest) size of the video's shape within the limits that the aspect rule
+// keeps: the sides at the limits, or a step or two inside, with the other side rounded from
+// them, and the short-side pair above.
+bool VideoShape(int videoWidth, int videoHeight, const TClientLimits& limits, bool smallest,
+                int& width, int& height) {
+  if (videoWidth <= 0 || videoHeight <= 0) return false;
+  constexpr int Steps = 4;
+  std::vector<Candidate> candidates;
+  for (int step = 0; step < Steps; ++step) {
+    const int w = smallest ? limits.MinWidth + step : limits.RoomWidth - step;
+    const int h = smallest ? limits.MinHeight + step : limits.RoomHeight - step;
+    if (w >= 1) candidates.push_back(FromWidth(videoWidth, videoHeight, w, MaxFormExtent));
+    if (h >= 1) candidates.push_back(FromHeight(videoWidth, videoHeight, h, MaxFormExtent));
+  }
+  if (Candidate shape; ShortSideShape(videoWidth, videoHeight, limits, smallest, shape))
+    candidates.push_back(shape);
+  bool found = false;
+  long long best = 0;
+  for (const Candidate& c : candidates) {
+    if (!Within(c.first, c.second, limits) ||
+        !KeptByTheRule(videoWidth, videoHeight, c.first, c.second))
+      continue;
+    const long long area = static_cast<long long>(c.first) * c.second;
+    if (!found || (smallest ? area < best : area > best)) {
+      found = true;
+      best = area;
+      width = c.first;
+      height = c.second;
+    }
+  }
+  return found;
+}
+}  // namespace
+
+bool LargestVideoShape(int videoWidth, int videoHeight, const TClientLimits& limits, int& width,
+                       int& height) {
+  return VideoShape(videoWidth, videoHeight, limits, false, width, height);
+}
 
 bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int currentHeight,
                         int frameWidth, int frameHeight, int areaWidth, int areaHeight,
-                        int& clientWidth, int& clientHeight) {
+                        int minWidth, int minHeight, int& clientWidth, int& clientHeight) {
   clientWidth = videoWidth > 0 ? videoWidth : currentWidth;
   clientHeight = videoHeight > 0 ? videoHeight : currentHeight;
-  const int roomWidth = Room(areaWidth, frameWidth), roomHeight = Room(areaHeight, frameHeight);
-  const bool wide = videoWidth > 0 && clientWidth > roomWidth;
-  const bool tall = videoHeight > 0 && clientHeight > roomHeight;
-  if (!wide && !tall) return false;
-  if (videoWidth <= 0 || videoHeight <= 0) {
-    // No shape to keep: only the side the video sets is held within the room.
-    if (wide) clientWidth = roomWidth;
-    if (tall) clientHeight = roomHeight;
-    return true;
+  const TClientLimits limits =
+      ClientLimits(minWidth, minHeight, frameWidth, frameHeight, areaWidth, areaHeight);
+  const bool widthOff =
+      videoWidth > 0 && (clientWidth > limits.RoomWidth || clientWidth < limits.MinWidth);
+  const bool heightOff =
+      videoHeight > 0 && (clientHeight > limits.RoomHeight || clientHeight < limits.MinHeight);
+  if (!widthOff && !heightOff) return false;
+  if (videoWidth > 0 && videoHeight > 0) {
+    // Larger than the work area: the largest of its shape that fits. Only smaller than the
+    // window may be: the smallest of its shape the window may take.
+    const bool larger = videoWidth > limits.RoomWidth || videoHeight > limits.RoomHeight;
+    if (VideoShape(videoWidth, videoHeight, limits, !larger, clientWidth, clientHeight) ||
+        VideoShape(videoWidth, videoHeight, limits, larger, clientWidth, clientHeight))
+      return true;
   }
-  // Both ways as the aspect rule computes them, so both round alike.
-  const long double ratio = static_cast<long double>(videoWidth) / videoHeight;
-  const long double inverse = static_cast<long double>(videoHeight) / videoWidth;
-  const bool byWidth = static_cast<long long>(videoWidth) * roomHeight >
-                       static_cast<long long>(videoHeight) * roomWidth;
-  // The first size found that the aspect rule keeps, a step or two below the largest; the
-  // largest itself when the shape is too extreme for any.
-  constexpr int Tries = 4;
-  int firstWidth = 0, firstHeight = 0;
-  for (int step = 0; step < Tries; ++step) {
-    int width = 0, height = 0;
-    if (byWidth) {
-      width = std::max(roomWidth - step, 1);
-      height = RoundedSide(width * inverse, roomHeight);
-    } else {
-      height = std::max(roomHeight - step, 1);
-      width = RoundedSide(height * ratio, roomWidth);
-    }
-    if (step == 0) {
-      firstWidth = width;
-      firstHeight = height;
-    }
-    // What the aspect rule would leave of it.
-    int keptWidth = width, keptHeight = height;
-    FitClientToVideo(videoWidth, videoHeight, keptWidth, keptHeight);
-    if (keptWidth == width && keptHeight == height) {
+  // No shape to keep, or none between the smallest window and the work area: each side the
+  // video sets is held within them, and the player letterboxes the picture.
+  if (videoWidth > 0) clientWidth = std::clamp(videoWidth, limits.MinWidth, limits.RoomWidth);
+  if (videoHeight > 0) clientHeight = std::clamp(videoHeight, limits.MinHeight, limits.RoomHeight);
+  if (videoWidth > 0 && videoHeight > 0) {
+    // Unless the rule, given that, finds a shape that fits after all: then that one.
+    int width = clientWidth, height = clientHeight;
+    FitClientToVideo(videoWidth, videoHeight, width, height);
+    if (Within(width, height, limits) && KeptByTheRule(videoWidth, videoHeight, width, height)) {
       clientWidth = width;
       clientHeight = height;
-      return true;
     }
   }
-  clientWidth = firstWidth;
-  clientHeight = firstHeight;
   return true;
+}
+
+void CorrectClientToVideo(int videoWidth, int videoHeight, const TClientLimits& limits,
+                          int& clientWidth, int& clientHeight) {
+  // A shape that no window can take on this screen: growing a side would only push the window
+  // off it, or make one the rule changes again, so the size stays and the player letterboxes.
+  int width = 0, height = 0;
+  if (!VideoShape(videoWidth, videoHeight, limits, false, width, height) &&
+      !VideoShape(videoWidth, videoHeight, limits, true, width, height))
+    return;
+  FitClientToVideo(videoWidth, videoHeight, clientWidth, clientHeight);
 }

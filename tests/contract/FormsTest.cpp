@@ -2,12 +2,15 @@
 // The form's contract on every backend: properties read back, geometry, OnResize, Handle, Close.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ContractSupport.h"
 #include "Forms.h"
+#include "Menus.h"
 #include "WinApi.h"
 
 namespace {
@@ -118,6 +121,39 @@ TEST_F(FormsContract, OuterBoundsAreTheClientSizePlusTheFrame) {
   EXPECT_EQ(form->Width(), 300);
   form->SetHeight(200);
   EXPECT_EQ(form->ClientHeight(), 200);
+}
+
+// The window system holds the client at a smallest size (a menu bar's items, the smallest
+// window it draws); the form tells it, and a smaller request ends there, menu or not.
+TEST_F(FormsContract, NoClientSmallerThanTheSmallestTheWindowSystemGrants) {
+  TMainMenu menu;
+  for (const char16_t* caption : {u"File", u"Help"}) {
+    TMenuItem* item = menu.Items()->Add(std::make_unique<TMenuItem>());
+    item->SetCaption(caption);
+  }
+  for (const bool attached : {true, false}) {
+    SCOPED_TRACE(attached ? "with the menu" : "without the menu");
+    form->SetMenu(attached ? &menu : nullptr);
+    Settle();
+    const int smallestWidth = form->MinClientWidth(), smallestHeight = form->MinClientHeight();
+    EXPECT_GE(smallestWidth, 0);
+    EXPECT_GE(smallestHeight, 0);
+    EXPECT_LT(smallestWidth, 300) << "a smallest width no window needs";
+    EXPECT_LT(smallestHeight, 200);
+    form->SetClientWidth(1);
+    form->SetClientHeight(1);
+    EXPECT_TRUE(WaitUntil([&] {
+      return form->ClientWidth() == std::max(smallestWidth, 1) &&
+             form->ClientHeight() == std::max(smallestHeight, 1);
+    })) << form->ClientWidth()
+        << " x " << form->ClientHeight() << ", smallest " << smallestWidth << " x "
+        << smallestHeight;
+    form->SetClientWidth(320);
+    form->SetClientHeight(240);
+    EXPECT_TRUE(
+        WaitUntil([&] { return form->ClientWidth() == 320 && form->ClientHeight() == 240; }));
+  }
+  form->SetMenu(nullptr);
 }
 
 TEST_F(FormsContract, BorderChangeKeepsTheOuterBoundsAndTheClientTakesTheFrame) {

@@ -97,7 +97,10 @@ class HostileNames : public ::testing::Test {
         << " messages, the first: " << StringToUtf8(headless::Messages().front().Text);
     const auto identify = ReadRecord(FProgram.IdentifyRecord());
     ASSERT_TRUE(identify) << "no identify run";
-    EXPECT_EQ(identify->Args, IdentifyArgs(path));
+    // The identify run is given a private alias of the file; the play run the path itself.
+    ASSERT_FALSE(identify->Args.empty());
+    EXPECT_TRUE(testsupport::IsIdentifyName(identify->Args.back(), path)) << identify->Args.back();
+    EXPECT_EQ(identify->Args, IdentifyArgs(identify->Args.back()));
     const auto play = WaitForRecord(FProgram.PlayRecord());
     ASSERT_TRUE(play) << "no play run";
     EXPECT_EQ(play->Args, PlayArgs(reinterpret_cast<std::uintptr_t>(FForm->Handle()), path));

@@ -23,6 +23,7 @@ using testsupport::PlacePlayer;
 inline std::filesystem::path TestPlayer() { return std::filesystem::path(VIDORRA_TEST_PLAYER); }
 inline void PlaceTestPlayer(const std::filesystem::path& dir) { PlacePlayer(dir, TestPlayer()); }
 
+using testsupport::IsIdentifyName;
 using testsupport::WriteBytes;
 using testsupport::WriteFixture;
 

@@ -3,6 +3,7 @@
 // the stand-in player.
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "CommandLine.h"
 #include "PlayFormFixture.h"
@@ -298,6 +299,67 @@ TEST_F(PlaybackTest, VideoLargerThanTheWorkAreaIsFittedAndCentredInIt) {
   }
 }
 
+// The window system holds the client at least 85 wide while the menu bar is attached, as GTK's
+// menu bar does. Over random videos and work areas the fitted window lies, frame included,
+// inside the work area, is never narrower than that, and the aspect rule leaves it as it is.
+TEST_F(PlaybackTest, FittedWindowsStayInTheWorkAreaAndKeepTheirSize) {
+  headless::SetFrame({.MinClientWidth = 85});
+  std::mt19937 random(1221);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  struct Case {
+    int videoWidth, videoHeight, areaLeft, areaTop, areaWidth, areaHeight;
+  };
+  // The narrow and the flat first, on the default desktop, then random ones.
+  std::vector<Case> cases = {{16, 2048, 0, 0, 1024, 768},
+                             {64, 2048, 0, 0, 1024, 768},
+                             {2048, 16, 0, 0, 1024, 768},
+                             {1, 2048, 0, 0, 1024, 768},
+                             {3284, 348, 0, 0, 487 + 16, 479 + 59}};
+  // A few dozen: each is two runs of the stand-in, and the pure fit has its own larger test.
+  for (int i = 0; i < 60; ++i) {
+    const auto size = [&] { return pick(0, 2) == 0 ? pick(1, 100) : pick(1, 1 << pick(6, 13)); };
+    cases.push_back({size(), size(), pick(0, 200), pick(0, 60), pick(160, 2500), pick(120, 1600)});
+  }
+  // Each work area on a desktop that holds it; a video the work area holds is centred on that
+  // desktop as ever, one fitted to it inside it.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "video " << c.videoWidth << " x " << c.videoHeight
+                                    << ", work area " << c.areaWidth << " x " << c.areaHeight);
+    Form->StopPlayback();
+    headless::SetDesktop(0, 0, c.areaLeft + c.areaWidth + 100, c.areaTop + c.areaHeight);
+    headless::SetWorkArea(c.areaLeft, c.areaTop, c.areaWidth, c.areaHeight);
+    Form->SetClientWidth(300);
+    Form->SetClientHeight(200);
+    PlayAndWait(Video("v.bik", c.videoWidth, c.videoHeight));
+    const int width = Form->ClientWidth(), height = Form->ClientHeight();
+    EXPECT_GE(width, 85);
+    EXPECT_LE(Form->Width(), c.areaWidth);
+    EXPECT_LE(Form->Height(), c.areaHeight);
+    if (width != c.videoWidth || height != c.videoHeight) {
+      EXPECT_GE(Form->Left(), c.areaLeft);
+      EXPECT_GE(Form->Top(), c.areaTop);
+      EXPECT_LE(Form->Left() + Form->Width(), c.areaLeft + c.areaWidth);
+      EXPECT_LE(Form->Top() + Form->Height(), c.areaTop + c.areaHeight);
+    }
+    Form->FormResize(Form);
+    EXPECT_EQ(Form->ClientWidth(), width);
+    EXPECT_EQ(Form->ClientHeight(), height);
+  }
+  // 16 x 2048 on 1024 x 768: the smallest width by the largest height (768 less the frame's 59).
+  Form->StopPlayback();
+  headless::SetDesktop(0, 0, 1024, 768);
+  headless::SetWorkArea(0, 0, 1024, 768);
+  PlayAndWait(Video("v.bik", 16, 2048));
+  EXPECT_EQ(Form->ClientWidth(), 85);
+  EXPECT_EQ(Form->ClientHeight(), 709);
+  // A drag wider is left as it is too: no height of this shape fits.
+  headless::UserResizeClient(*Form, 300, 709);
+  EXPECT_EQ(Form->ClientWidth(), 300);
+  EXPECT_EQ(Form->ClientHeight(), 709);
+}
+
 TEST_F(PlaybackTest, FullScreenIsNotFittedToTheWorkArea) {
   headless::SetWorkArea(0, 0, 1024, 728);
   Form->SetBorderStyle(bsNone);
@@ -538,7 +600,7 @@ TEST_F(PlaybackTest, CraftedFileNameStaysOneArgument) {
   const auto identify = IdentifyRecord();
   ASSERT_TRUE(identify);
   ASSERT_FALSE(identify->Args.empty());
-  EXPECT_EQ(identify->Args.back(), Utf8(path));
+  EXPECT_TRUE(logic::IsIdentifyName(identify->Args.back(), Utf8(path))) << identify->Args.back();
   EXPECT_EQ(identify->Args.size(), 8u);
   EXPECT_FALSE(fs::exists(Media.Path() / "x.bik"));
   EXPECT_FALSE(fs::exists(Program.Path() / "x.bik"));

@@ -275,7 +275,7 @@ TEST_F(ProbeTest, LongCommandLinesAreNotCutShort) {
   const auto record = logic::ReadRecord(programDir, standin::RecordIdentify);
   ASSERT_TRUE(record);
   ASSERT_FALSE(record->Args.empty());
-  EXPECT_EQ(record->Args.back(), Utf8(path));
+  EXPECT_TRUE(logic::IsIdentifyName(record->Args.back(), Utf8(path))) << record->Args.back();
 }
 
 TEST_F(ProbeTest, CommandLinePastThePlatformLimit) {

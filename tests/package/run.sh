@@ -7,6 +7,8 @@
 #   tests/package/run.sh BUILD_DIR
 # Installing needs root (or sudo without a password). The machine is left as it was, also when
 # a check fails or the run is interrupted: what this run installed is purged on the way out.
+# Exits 77 when it skipped (not root, vidorra installed already, or no sample videos to play;
+# in CI, CI=true, missing videos fail).
 set -uo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 
@@ -16,9 +18,10 @@ fail() {
   echo "FAIL $*" >&2
   status=1
 }
+# Exits 77: the test runner counts it as skipped, not passed.
 skip() {
   echo "SKIP $*"
-  exit 0
+  exit 77
 }
 # check DESCRIPTION COMMAND...
 check() {
@@ -255,8 +258,11 @@ if [ -f "$media/credits.bik" ] && [ -f "$media/tvrncove.bik" ]; then
     cat "$work/play.log" >&2
     fail "the installed program in the X session"
   fi
+elif [ "${CI:-}" = true ]; then
+  fail "playing: no sample videos in $media"
 else
   echo "SKIP playing: no sample videos in $media"
+  played=no
 fi
 
 # ---- Purge: nothing of it left, the machine as before ----
@@ -279,5 +285,12 @@ check "the shared MIME database was rebuilt again" \
 check "the icon theme's cache no longer holds the icon" \
   bash -c '! grep -q vidorra /usr/share/icons/hicolor/icon-theme.cache'
 
-[ $status -eq 0 ] && echo "package: all checks passed" || echo "package: checks FAILED"
+if [ $status -ne 0 ]; then
+  echo "package: checks FAILED"
+elif [ "${played:-}" = no ]; then
+  echo "SKIP playing: no sample videos in $media; every other check passed"
+  exit 77
+else
+  echo "package: all checks passed"
+fi
 exit $status

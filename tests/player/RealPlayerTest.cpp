@@ -2,6 +2,7 @@
 // The real player, as the program is installed with it: its identity, and what the probe makes
 // of the sample videos and of files that only look like videos.
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 
@@ -16,7 +17,10 @@ class RealPlayerTest : public PlayFormTest {
  public:
   void SetUp() override {
     PlayFormTest::SetUp();
-    if (!fs::is_directory(MediaDir())) GTEST_SKIP() << "no sample videos in " << MediaDir();
+    if (!fs::is_directory(MediaDir())) {
+      if (testsupport::InputsRequired()) FAIL() << "no sample videos in " << MediaDir();
+      GTEST_SKIP() << "no sample videos in " << MediaDir();
+    }
   }
   static fs::path MediaDir() { return fs::path(VIDORRA_MEDIA_DIR); }
   // A writable copy of a sample video in the media directory, under the name given.
@@ -123,25 +127,53 @@ std::string SilentWav() {
          le(16000, 4) + le(2, 2) + le(16, 2) + "data" + le(data, 4) + std::string(data, '\0');
 }
 
-// Debian's player repeats the path in its output, line breaks and all: a name made of key lines
-// must not give a file a size.
+// Debian's player repeats the path in its output, line breaks and all, and the names of the
+// subtitles it finds beside the file; under a locale that is not UTF-8 it repeats them cut at
+// the first byte the locale cannot show. No such name may give a file that is no video a size.
 TEST_F(RealPlayerTest, KeyLinesInANameGiveNoSize) {
-  const std::string name = "a\nID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\nb";
+  const std::string keys = "ID_VIDEO_WIDTH=4000\nID_VIDEO_HEIGHT=3000\n";
   struct Row {
-    const char* extension;
+    const char* label;
+    std::string name;
     std::string bytes;
+    std::string sibling;  // a file beside it, when not empty
+    const char* locale;   // LC_ALL for the player, when set
   };
-  for (const Row& row : {Row{".wav", SilentWav()}, Row{".txt", "Just notes.\n"}}) {
-    SCOPED_TRACE(row.extension);
+  const std::vector<Row> rows = {
+      {"a sound file", "a\n" + keys + "b.wav", SilentWav(), "", nullptr},
+      {"a text file", "a\n" + keys + "b.txt", "Just notes.\n", "", nullptr},
+      {"a sibling subtitle", "x ID_VIDEO_WIDTH=4000 ID_VIDEO_HEIGHT=3000 y.bik", SilentWav(),
+       "x\n" + keys + "y.srt", nullptr},
+      {"a locale that is not UTF-8", "a\n" + keys + "\xE9.wav", SilentWav(), "", "C"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
     headless::Reset();
-    const fs::path file = Media.Path() / (name + row.extension);
+    logic::TempDir folder("hostile");
+    const fs::path file = folder.Path() / row.name;
     logic::WriteBytes(file, row.bytes);
+    if (!row.sibling.empty())
+      logic::WriteBytes(folder.Path() / row.sibling, "1\n00:00:00,000 --> 00:00:01,000\nHi\n");
+    const char* saved = std::getenv("LC_ALL");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    if (row.locale != nullptr) setenv("LC_ALL", row.locale, 1);
     Form->PlayFile(logic::ToString(file));
-    ASSERT_EQ(headless::Messages().size(), 1u);
-    EXPECT_EQ(Utf8(headless::Messages().front().Text), "Cannot open this file.");
-    EXPECT_EQ(headless::Messages().front().Kind, headless::MessageKind::MessageBoxW);
+    if (row.locale != nullptr) {
+      if (saved != nullptr)
+        setenv("LC_ALL", savedValue.c_str(), 1);
+      else
+        unsetenv("LC_ALL");
+    }
+    EXPECT_EQ(headless::Messages().size(), 1u);
+    if (!headless::Messages().empty()) {
+      EXPECT_EQ(Utf8(headless::Messages().front().Text), "Cannot open this file.");
+      EXPECT_EQ(headless::Messages().front().Kind, headless::MessageKind::MessageBoxW);
+    }
     EXPECT_EQ(PlayerProcess, nullptr);
+    EXPECT_EQ(Form->FVideoWidth, 0);
     ExpectIdle();
+    // The next row starts with no player, whatever this one did.
+    Form->StopPlayback();
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -16,6 +17,10 @@
 #include "LogicSupport.h"
 #include "window/PlayForms.h"
 #include "XDriver.h"
+// clang-format off
+// After the layer's headers: GLib defines TRUE and FALSE as macros over their constants.
+#include <gtk/gtk.h>
+// clang-format on
 // clang-format on
 
 namespace {
@@ -44,7 +49,9 @@ int DeviceScale() {
 bool ShowsAPicture(const xdriver::Image& image) {
   if (image.Width() == 0 || image.Height() == 0 || image.Share(Idle) > 0.02) return false;
   std::map<int, int> colours;
-  for (int y = 0; y < image.Height(); y += 4) {
+  // Every row of a flat picture, every fourth of others.
+  const int step = image.Height() < 16 ? 1 : 4;
+  for (int y = 0; y < image.Height(); y += step) {
     for (int x = 0; x < image.Width(); x += 4) {
       const Rgb c = image.At(x, y);
       ++colours[(c.r << 16) | (c.g << 8) | c.b];
@@ -143,7 +150,10 @@ int RowsOffTheBackground(const xdriver::Image& image) {
 class RealWindowTest : public ::testing::Test {
  public:
   void SetUp() override {
-    if (!fs::exists(Video())) GTEST_SKIP() << "no sample video at " << Video();
+    if (!fs::exists(Video())) {
+      if (testsupport::InputsRequired()) FAIL() << "no sample video at " << Video();
+      GTEST_SKIP() << "no sample video at " << Video();
+    }
     Application->SetTitle(u"Vidorra");
     Application->CreateForm(PlayForm);
     Form = PlayForm;
@@ -176,6 +186,40 @@ class RealWindowTest : public ::testing::Test {
   }
 
   xdriver::Image Client() { return X.Grab(X.ClientGeometry(Xid(*Form))); }
+
+  // Makes a video of this size in folder with ffmpeg and plays it; true once the player runs.
+  // Any codec in a file named ".bik": the player goes by the content.
+  bool PlayMadeVideo(const fs::path& folder, int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path file = folder / (size + ".bik");
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size +
+        ":rate=5:duration=15 -c:v mpeg4 -q:v 20 -f avi '" + file.string() + "'";
+    if (std::system(command.c_str()) != 0) {
+      ADD_FAILURE() << command;
+      return false;
+    }
+    Form->PlayFile(logic::ToString(file));
+    EXPECT_EQ(Form->FVideoWidth, width);
+    return PlayerProcess != nullptr && Form->FVideoWidth == width;
+  }
+
+  // Waits until the condition holds, then gives the window system a second and a half more:
+  // true when it holds still then.
+  bool HoldsOnceSettled(const std::function<bool()>& condition) {
+    if (!xdriver::WaitFor(condition, Wait, Pump)) return false;
+    std::this_thread::sleep_for(1500ms);
+    Pump();
+    return condition();
+  }
+
+  // The whole window, frame included, on the screen.
+  bool WindowInsideTheScreen() {
+    const Rect screen = X.ScreenSize();
+    const Rect outer = X.OuterGeometry(Toplevel);
+    return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screen.width &&
+           outer.y + outer.height <= screen.height;
+  }
 
   // Waits, handling the window's events meanwhile, until the client area shows a picture.
   bool WaitForPicture() {
@@ -262,22 +306,8 @@ TEST_F(RealWindowTest, VideosLargerThanTheScreenAreFittedIntoIt) {
   for (const Case& c : {Case{2048, 2048}, Case{1600, 900}}) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     SCOPED_TRACE(size);
-    // Any codec in a file named ".bik": the player goes by the content.
-    const fs::path file = media.Path() / (size + ".bik");
-    const std::string command = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" +
-                                size + ":rate=5:duration=15 -c:v mpeg4 -q:v 20 -f avi '" +
-                                file.string() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-
-    Form->PlayFile(logic::ToString(file));
-    ASSERT_NE(PlayerProcess, nullptr);
-    EXPECT_EQ(Form->FVideoWidth, c.width);
-    const Rect screen = X.ScreenSize();
-    const auto inside = [&] {
-      const Rect outer = X.OuterGeometry(Toplevel);
-      return outer.x >= 0 && outer.y >= 0 && outer.x + outer.width <= screen.width &&
-             outer.y + outer.height <= screen.height;
-    };
+    ASSERT_TRUE(PlayMadeVideo(media.Path(), c.width, c.height));
+    const auto inside = [&] { return WindowInsideTheScreen(); };
     // The video's shape within a logical pixel; the idle window's is another.
     const auto shaped = [&] {
       const Rect client = X.ClientGeometry(Xid(*Form));
@@ -312,6 +342,45 @@ TEST_F(RealWindowTest, VideosLargerThanTheScreenAreFittedIntoIt) {
   }
 }
 
+// Videos far narrower or flatter than any window the screen holds, made here. GTK's menu bar
+// holds the client at a smallest width, so a narrow video's shape cannot fit: the window is that
+// width by the largest height that fits, the player letterboxes, and the aspect rule does not
+// grow the window off the screen afterwards.
+TEST_F(RealWindowTest, NarrowAndFlatVideosStayOnTheScreen) {
+  struct Case {
+    int width, height;
+  };
+  logic::TempDir media{"narrow"};
+  for (const Case& c : {Case{16, 2048}, Case{64, 2048}, Case{2048, 16}}) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(PlayMadeVideo(media.Path(), c.width, c.height));
+    const Rect screen = X.ScreenSize();
+    const auto inside = [&] { return WindowInsideTheScreen(); };
+    // What the window system shows is what the form holds, and no less than it grants.
+    const auto settled = [&] {
+      const Rect client = X.ClientGeometry(Xid(*Form));
+      const int scale = DeviceScale();
+      return client.width == Form->ClientWidth() * scale &&
+             client.height == Form->ClientHeight() * scale &&
+             client.width >= Form->MinClientWidth() * scale;
+    };
+    // The aspect rule runs on every resize the window system reports: it must not grow the
+    // window afterwards.
+    EXPECT_TRUE(HoldsOnceSettled([&] { return settled() && inside(); }))
+        << xdriver::ToString(X.OuterGeometry(Toplevel)) << " client "
+        << xdriver::ToString(X.ClientGeometry(Xid(*Form)));
+    const Rect outer = X.OuterGeometry(Toplevel), client = X.ClientGeometry(Xid(*Form));
+    std::printf("video %s on a %d x %d screen: window %s, client %d x %d\n", size.c_str(),
+                screen.width, screen.height, xdriver::ToString(outer).c_str(), client.width,
+                client.height);
+    EXPECT_TRUE(WaitForPicture()) << "no video in the client area";
+    X.Screenshot(std::string(VIDORRA_SCREENSHOT_DIR) + "/RealWindowTest.Narrow-" + size + ".png");
+    Form->CloseMenuItemClick(nullptr);
+    EXPECT_TRUE(WaitForIdleColour());
+  }
+}
+
 // Old archives' names: Latin-1 bytes, no UTF-8. The file plays, and the title shows it as GLib
 // shows such names.
 TEST_F(RealWindowTest, AFileWhoseNameIsNoUtf8Plays) {
@@ -333,17 +402,57 @@ TEST_F(RealWindowTest, AFileWhoseNameIsNoUtf8Plays) {
   EXPECT_TRUE(WaitForIdleColour());
 }
 
-// GTK 3 draws no icon in a message dialog of its own: the layer puts the theme's there.
+// How far the area is from showing the theme's icon of that name at 48 pixels: the mean
+// difference per channel over the icon's opaque pixels, at the placement that matches best.
+double IconDistance(const xdriver::Image& area, const char* name) {
+  GError* error = nullptr;
+  GdkPixbuf* icon = gtk_icon_theme_load_icon(gtk_icon_theme_get_default(), name, 48,
+                                             GTK_ICON_LOOKUP_FORCE_SIZE, &error);
+  if (icon == nullptr) {
+    ADD_FAILURE() << "the icon theme has no " << name << ": "
+                  << (error != nullptr ? error->message : "");
+    g_clear_error(&error);
+    return 1e9;
+  }
+  const int w = gdk_pixbuf_get_width(icon), h = gdk_pixbuf_get_height(icon);
+  const int stride = gdk_pixbuf_get_rowstride(icon), channels = gdk_pixbuf_get_n_channels(icon);
+  const guchar* pixels = gdk_pixbuf_read_pixels(icon);
+  const bool alpha = gdk_pixbuf_get_has_alpha(icon);
+  double best = 1e9;
+  for (int top = 0; top + h <= area.Height(); ++top) {
+    for (int left = 0; left + w <= area.Width(); ++left) {
+      long long sum = 0, count = 0;
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const guchar* p = pixels + y * stride + x * channels;
+          if (alpha && p[3] < 250) continue;
+          const Rgb c = area.At(left + x, top + y);
+          sum += std::abs(c.r - p[0]) + std::abs(c.g - p[1]) + std::abs(c.b - p[2]);
+          ++count;
+        }
+      }
+      if (count > 0) best = std::min(best, static_cast<double>(sum) / (3.0 * count));
+    }
+  }
+  g_object_unref(icon);
+  return best;
+}
+
+// GTK 3 draws no icon in a message dialog of its own: the layer puts the theme's there, the
+// error icon for an error and the information icon for About, never the one for the other.
 TEST_F(RealWindowTest, MessageBoxesShowTheirIcons) {
   struct Case {
     const char* title;
+    const char* icon;
+    const char* other;
     std::function<void()> show;
   };
   const Case cases[] = {
-      {"Error", [] { MessageDlg(u"Player error, please reinstall this software.", mtError, mbOK, 0); }},
-      {"Error",
+      {"Error", "dialog-error", "dialog-information",
+       [] { MessageDlg(u"Player error, please reinstall this software.", mtError, mbOK, 0); }},
+      {"Error", "dialog-error", "dialog-information",
        [this] { MessageBoxW(Form->Handle(), u"Cannot open this file.", u"Error", MB_ICONERROR); }},
-      {"About",
+      {"About", "dialog-information", "dialog-error",
        [this] { MessageBoxW(Form->Handle(), u"Vidorra", u"About", MB_ICONINFORMATION); }},
   };
   for (const Case& c : cases) {
@@ -356,6 +465,13 @@ TEST_F(RealWindowTest, MessageBoxesShowTheirIcons) {
                       c.title + ".png");
     // Beside a line of text, the icon's place holds the icon, not the plain background.
     EXPECT_GE(RowsOffTheBackground(answer.IconPlace), 40);
+    // And it is that icon, near enough (the dialog scales the theme's image its own way), and
+    // clearly not the other one: the two lie some 45 and 135 apart.
+    const double shown = IconDistance(answer.IconPlace, c.icon);
+    const double other = IconDistance(answer.IconPlace, c.other);
+    std::printf("%s: %s %.1f, %s %.1f\n", c.title, c.icon, shown, c.other, other);
+    EXPECT_LT(shown, 25.0) << c.icon << " is not shown";
+    EXPECT_GT(other, 2.5 * shown) << c.other << " looks as close";
   }
 }
 

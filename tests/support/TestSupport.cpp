@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -66,6 +68,29 @@ bool ReadableAnyway(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   char byte = 0;
   return static_cast<bool>(in.read(&byte, 1));
+}
+
+bool IsIdentifyName(const std::string& arg, const std::string& path) {
+#ifdef _WIN32
+  return arg == path;
+#else
+  const fs::path alias(arg), media(path);
+  std::string name = "media";
+  const std::string extension = media.has_stem() ? media.extension().string() : "";
+  const bool plain = extension.size() >= 2 && extension.size() <= 9 &&
+                     std::all_of(extension.begin() + 1, extension.end(),
+                                 [](unsigned char c) { return std::isalnum(c) != 0; });
+  if (plain) name += extension;
+  const std::string folder = alias.parent_path().filename().string();
+  return alias.filename() == name &&
+         alias.parent_path().parent_path() == fs::temp_directory_path() && folder.size() == 14 &&
+         folder.rfind("vidorra-", 0) == 0 && !fs::exists(alias.parent_path());
+#endif
+}
+
+bool InputsRequired() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
 }
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit,

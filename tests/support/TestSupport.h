@@ -35,6 +35,15 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 void WriteFixture(const std::filesystem::path& file, const std::vector<std::string>& lines);
 // Whether the file at path can be read by this process despite its permissions (as root).
 bool ReadableAnyway(const std::filesystem::path& file);
+// Whether arg is the name the identify run is given for the media path: on Linux a link with a
+// fixed, plain name ("media", with the path's extension when that is letters and digits) in a
+// folder of its own below the temporary directory, gone once the run is over; on Windows the
+// path itself.
+bool IsIdentifyName(const std::string& arg, const std::string& path);
+
+// Whether every input the tests read (sample videos, sources, tools) must be there: in CI
+// (CI=true) a missing one fails the test instead of skipping it.
+bool InputsRequired();
 
 // Checks the condition, after pump when one is given, until it holds; false once the limit has
 // passed without it.

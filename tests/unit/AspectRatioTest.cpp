@@ -2,8 +2,10 @@
 // The aspect rule's arithmetic: which side grows, and how it rounds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <climits>
+#include <random>
 #include <vector>
 
 #include "AspectRatio.h"
@@ -86,6 +88,111 @@ TEST(AspectRatioTest, HugeResultIsHeldAtTheTopOfTheRange) {
   FitClientToVideo(INT_MAX, 1, width, height);
   EXPECT_EQ(width, INT_MAX);
   EXPECT_EQ(height, INT_MAX);
+}
+
+struct WorkAreaCase {
+  const char* what;
+  int videoWidth, videoHeight;
+  int minWidth;
+  int clientWidth, clientHeight;
+};
+
+// A 1024 x 768 work area and a frame of 2 x 60 (borders, caption and menu bar): a room of
+// 1022 x 708 for the client.
+TEST(WindowFitTest, NarrowAndFlatVideosStayOnTheScreen) {
+  const WorkAreaCase cases[] = {
+      // The shape at the smallest width would be 87 x 11136: the client is the smallest width by
+      // the largest height, and the player letterboxes.
+      {"16 x 2048", 16, 2048, 87, 87, 708},
+      {"64 x 2048", 64, 2048, 87, 87, 708},
+      {"1 x 2048", 1, 2048, 1, 1, 708},
+      {"1 x 2048 with a smallest width", 1, 2048, 87, 87, 708},
+      // Narrower than the window may be, but of a shape that fits at the smallest width.
+      {"40 x 100", 40, 100, 87, 87, 218},
+      // Flat: 1022 x 8, and up to 5 less wide, the rule widens to 1024; 7 high is the most.
+      {"2048 x 16", 2048, 16, 87, 896, 7},
+      // One pixel high at most, never 0: the rule then wants 2048 wide, which does not fit.
+      {"2048 x 1", 2048, 1, 87, 1022, 1},
+      // Before, the largest of this shape was 471 x 50, which the rule widens to 472.
+      {"3284 x 348", 3284, 348, 1, 1022, 108},
+  };
+  for (const WorkAreaCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    int width = 0, height = 0;
+    EXPECT_TRUE(FitVideoToWorkArea(c.videoWidth, c.videoHeight, 300, 200, 2, 60, 1024, 768,
+                                   c.minWidth, 1, width, height));
+    EXPECT_EQ(width, c.clientWidth);
+    EXPECT_EQ(height, c.clientHeight);
+    // The rule as the window applies it leaves the size as it is.
+    const TClientLimits limits = ClientLimits(c.minWidth, 1, 2, 60, 1024, 768);
+    int keptWidth = width, keptHeight = height;
+    CorrectClientToVideo(c.videoWidth, c.videoHeight, limits, keptWidth, keptHeight);
+    EXPECT_EQ(keptWidth, width);
+    EXPECT_EQ(keptHeight, height);
+  }
+}
+
+TEST(WindowFitTest, TheCaseOfTheOldRoundingIsKeptByTheRule) {
+  // 487 x 479 with no frame: the largest of the shape kept as it is.
+  int width = 0, height = 0;
+  ASSERT_TRUE(FitVideoToWorkArea(3284, 348, 300, 200, 0, 0, 487, 479, 1, 1, width, height));
+  int keptWidth = width, keptHeight = height;
+  FitClientToVideo(3284, 348, keptWidth, keptHeight);
+  EXPECT_EQ(keptWidth, width);
+  EXPECT_EQ(keptHeight, height);
+  EXPECT_LE(width, 487);
+  EXPECT_GE(width, 487 - 10) << "not the largest of the shape";
+}
+
+// Over random videos, screens, frames and smallest sizes: the fitted client lies, frame
+// included, inside the work area whenever the smallest window does; it is never below the
+// smallest size; and the aspect rule keeps it.
+TEST(WindowFitTest, RandomVideosFitTheWorkAreaAndKeepTheirShape) {
+  std::mt19937 random(20261221);
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  int kept = 0, letterboxed = 0;
+  for (int i = 0; i < 300000; ++i) {
+    // Sizes of every magnitude: a few pixels to far beyond any screen.
+    const auto size = [&] { return pick(0, 3) == 0 ? pick(1, 64) : pick(1, 1 << pick(4, 16)); };
+    const int videoWidth = size(), videoHeight = size();
+    const int frameWidth = pick(0, 20), frameHeight = pick(0, 80);
+    const int areaWidth = pick(50, 4000), areaHeight = pick(50, 3000);
+    const int minWidth = pick(0, 3) == 0 ? 0 : pick(1, 150), minHeight = pick(0, 1) * pick(1, 40);
+    int width = 0, height = 0;
+    const bool fitted =
+        FitVideoToWorkArea(videoWidth, videoHeight, 300, 200, frameWidth, frameHeight, areaWidth,
+                           areaHeight, minWidth, minHeight, width, height);
+    SCOPED_TRACE(testing::Message() << "video " << videoWidth << " x " << videoHeight << ", area "
+                                    << areaWidth << " x " << areaHeight << ", frame " << frameWidth
+                                    << " x " << frameHeight << ", smallest " << minWidth << " x "
+                                    << minHeight << ": " << width << " x " << height);
+    ASSERT_GE(width, std::max(minWidth, 1));
+    ASSERT_GE(height, std::max(minHeight, 1));
+    if (std::max(minWidth, 1) + frameWidth <= areaWidth) {
+      ASSERT_LE(width + frameWidth, areaWidth);
+    }
+    if (std::max(minHeight, 1) + frameHeight <= areaHeight) {
+      ASSERT_LE(height + frameHeight, areaHeight);
+    }
+    if (!fitted) {
+      ASSERT_EQ(width, videoWidth);
+      ASSERT_EQ(height, videoHeight);
+    }
+    const TClientLimits limits =
+        ClientLimits(minWidth, minHeight, frameWidth, frameHeight, areaWidth, areaHeight);
+    int ruleWidth = width, ruleHeight = height;
+    CorrectClientToVideo(videoWidth, videoHeight, limits, ruleWidth, ruleHeight);
+    ASSERT_EQ(ruleWidth, width);
+    ASSERT_EQ(ruleHeight, height);
+    int shapeWidth = width, shapeHeight = height;
+    FitClientToVideo(videoWidth, videoHeight, shapeWidth, shapeHeight);
+    (shapeWidth == width && shapeHeight == height ? kept : letterboxed)++;
+  }
+  // Both kinds were met: most keep the shape, the extreme ones are letterboxed.
+  EXPECT_GT(kept, 0);
+  EXPECT_GT(letterboxed, 0);
 }
 
 TEST(AspectRatioTest, ProgramLeavesTheDefaultRoundingMode) {

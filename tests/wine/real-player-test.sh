@@ -15,7 +15,7 @@
 #   real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR
 # IDENTITY_SOURCE is the generated table of the bytes vidorra.exe checks. Needs DISPLAY (an X
 # server with a window manager), WINEPREFIX (a booted prefix, see run.sh), xdotool and xwininfo.
-# Exits 77 (skipped) without the sample videos.
+# Exits 77 (skipped) without the sample videos, and fails without them in CI (CI=true).
 set -uo pipefail
 
 usage="usage: real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR"
@@ -29,7 +29,11 @@ media=${5:?$usage}
 export WINEDEBUG=${WINEDEBUG:--all}
 
 for video in tvrncove.bik credits.bik; do
-  [ -f "$media/$video" ] || { echo "skipped: no $media/$video"; exit 77; }
+  if [ ! -f "$media/$video" ]; then
+    [ "${CI:-}" = true ] && { echo "FAIL no $media/$video"; exit 1; }
+    echo "skipped: no $media/$video"
+    exit 77
+  fi
 done
 
 work=$(mktemp -d)

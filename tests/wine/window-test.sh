@@ -212,15 +212,20 @@ check "Escape restores the exact bounds" until_true 15 restored
 check "the picture is back at the video's size" \
   until_true 15 picture_box "$videoWidth $videoHeight $pictureLeft $pictureTop"
 
+# open_sized FILE SIZE: a stand-in video of SIZE (WxH) at FILE, opened; its Windows path in
+# $wsized once the caption names it.
+open_sized() {
+  wsized=$(stand_in_video "$1" "${2%x*}" "${2#*x}")
+  [ -n "$wsized" ] || fatal "winepath gave no Windows path for $1"
+  open_file "$wsized"
+  playing_sized() { [ "$(caption)" = "Vidorra - $wsized" ]; }
+  check "$2: the caption names the file" until_true 30 playing_sized
+}
+
 # ---- Videos larger than the screen: fitted into the work area, the whole window on screen ----
 for size in 2048x2048 1600x900; do
   bigWidth=${size%x*} bigHeight=${size#*x}
-  big="$work/large $size.bik"
-  wbig=$(stand_in_video "$big" "$bigWidth" "$bigHeight")
-  [ -n "$wbig" ] || fatal "winepath gave no Windows path for $big"
-  open_file "$wbig"
-  playing_large() { [ "$(caption)" = "Vidorra - $wbig" ]; }
-  check "$size: the caption names the file" until_true 30 playing_large
+  open_sized "$work/large $size.bik" "$size"
   large_picture() {
     shot "$work/now.png" && box=$(box_of "$work/now.png" "$picture") && [ "$box" != none ] &&
       [ "$box" != "$videoWidth $videoHeight $pictureLeft $pictureTop" ]
@@ -239,6 +244,22 @@ for size in 2048x2048 1600x900; do
   check "$size: the picture fills the client area: frame on both sides and below" \
     test "$boxLeft" -eq $((left + border)) -a $((boxLeft + boxWidth)) -eq $((left + width - border)) \
     -a $((boxTop + boxHeight)) -eq $((top + height - border))
+done
+
+# ---- Videos far narrower or flatter than a window can be: inside the screen, and kept so ----
+# Windows holds a window at its smallest tracking size, so no size of such a shape may fit: the
+# window stays within the screen at that size, and the aspect rule does not grow it afterwards.
+for size in 16x2048 64x2048 2048x16; do
+  open_sized "$work/narrow $size.bik" "$size"
+  sleep 2
+  read -r left top width height < <(main_geometry) || fatal "the main window went away"
+  echo "     $size: window at $left,$top, $width x $height on a $screenWidth x $screenHeight screen"
+  check "$size: the whole window lies on the screen ($left $top $width $height)" \
+    test "$left" -ge 0 -a "$top" -ge 0 -a $((left + width)) -le "$screenWidth" \
+    -a $((top + height)) -le "$screenHeight"
+  settled="$left $top $width $height"
+  sleep 2
+  check "$size: the window keeps its bounds" test "$(main_geometry)" = "$settled"
 done
 
 # ---- Alt+F4: the program ends and takes the player with it ----

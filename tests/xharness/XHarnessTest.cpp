@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -726,6 +727,68 @@ TEST_F(GtkWindowTest, MessageBoxesShowTheirTitleAndAnswerOk) {
   }
   EXPECT_EQ(MessageBoxW(reinterpret_cast<HWND>(0x7654321), u"x", u"y", MB_OK), 0)
       << "an owner that is no window of ours";
+}
+
+// No exception may unwind through GLib's frames: what a handler run from a GTK callback throws
+// is shown as an error titled "Error", and the window goes on answering.
+TEST_F(GtkWindowTest, AHandlerThatThrowsIsReportedAndTheWindowLivesOn) {
+  TestMenu menu;
+  int thrown = 0;
+  const auto fail = [&thrown] {
+    ++thrown;
+    throw std::runtime_error("the handler failed");
+  };
+  menu.open->OnClick = [&](TObject*) { fail(); };
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  ASSERT_TRUE(X.Activate(top, kWait, Pump));
+  struct Case {
+    const char* what;
+    bool menu;
+    std::function<void()> arm, act;
+  };
+  const Case cases[] = {
+      {"a key press", false,
+       [&] { form->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { fail(); }; },
+       [&] { X.Press("space"); }},
+      {"a menu shortcut", true, [] {}, [&] { X.Press("ctrl+o"); }},
+      {"a menu item chosen from the menu bar", true, [] {},
+       [&] {
+         X.Press("F10");
+         Linger(400ms);
+         X.Press("Down");
+         Linger(100ms);
+         X.Press("Return");
+       }},
+      {"a resize by the window manager", false, [&] { form->OnResize = [&](TObject*) { fail(); }; },
+       [&] { X.DragBottomRightCorner(top, 40, 30); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->SetMenu(c.menu ? &menu.menu : nullptr);
+    ASSERT_TRUE(Settled(top)) << Describe(top);
+    c.arm();
+    const int before = thrown;
+    {
+      DialogAnswerer answer("Error");
+      c.act();
+      EXPECT_TRUE(xdriver::WaitFor([&] { return answer.found && thrown > before; }, kWait, Pump));
+      EXPECT_TRUE(xdriver::WaitFor([&] { return answer.closedByKey.load(); }, kWait, Pump))
+          << "no error shown, or it did not close";
+    }
+    form->OnKeyDown = [this](TObject*, std::uint16_t& key, TShiftState shift) {
+      keys.push_back(KeyPress{key, shift});
+    };
+    form->OnResize = nullptr;
+    // Still there, and still answering.
+    keys.clear();
+    form->SetMenu(nullptr);
+    ASSERT_TRUE(Settled(top)) << Describe(top);
+    // The message box had the focus.
+    ASSERT_TRUE(X.Activate(top, kWait, Pump));
+    X.Press("space");
+    EXPECT_TRUE(xdriver::WaitFor([&] { return !keys.empty(); }, kWait, Pump));
+  }
 }
 
 TEST_F(GtkWindowTest, OpenDialogTakesATypedPath) {

@@ -37,6 +37,9 @@ HWND TForm::Handle() const { return FNative->Handle(); }
 
 TForm::Frame TForm::CurrentFrame() const { return Frame{FNative->Extents(FBorderStyle, FMenu)}; }
 
+int TForm::MinClientWidth() const { return CurrentFrame().e.MinClientWidth; }
+int TForm::MinClientHeight() const { return CurrentFrame().e.MinClientHeight; }
+
 void TForm::SetCaption(const String& caption) {
   FCaption = caption;
   FNative->SetCaption(caption);

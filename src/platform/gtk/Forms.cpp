@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Callbacks.h"
 #include "GtkForm.h"
 #include "Translate.h"
 #include "Units.h"
@@ -48,11 +49,12 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
   gtk_widget_add_events(FWindow, GDK_STRUCTURE_MASK | GDK_PROPERTY_CHANGE_MASK |
                                      GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
   // Connected before the menu bar exists, so the form sees keys before GTK's menu handling.
-  g_signal_connect(FWindow, "key-press-event", G_CALLBACK(OnKeyPress), this);
-  g_signal_connect(FWindow, "delete-event", G_CALLBACK(OnDelete), this);
-  g_signal_connect(FWindow, "configure-event", G_CALLBACK(OnConfigure), this);
-  g_signal_connect(FWindow, "property-notify-event", G_CALLBACK(OnProperty), this);
-  g_signal_connect(FWindow, "map-event", G_CALLBACK(OnMap), this);
+  // Each behind the barrier (Callbacks.h): they run the program's handlers.
+  g_signal_connect(FWindow, "key-press-event", G_CALLBACK((Guarded<OnKeyPress, TRUE>)), this);
+  g_signal_connect(FWindow, "delete-event", G_CALLBACK((Guarded<OnDelete, TRUE>)), this);
+  g_signal_connect(FWindow, "configure-event", G_CALLBACK(Guarded<OnConfigure>), this);
+  g_signal_connect(FWindow, "property-notify-event", G_CALLBACK(Guarded<OnProperty>), this);
+  g_signal_connect(FWindow, "map-event", G_CALLBACK(Guarded<OnMap>), this);
 
   FBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(FWindow), FBox);
@@ -112,7 +114,7 @@ void GtkForm::RequestFrameExtents() {
   x11::RequestFrameExtents(xid);
   if (gSizeableFrame) return;
   FFrameAwaited = true;
-  FFrameTimer = g_timeout_add(kFrameExtentsWaitMs, OnFrameTimeout, this);
+  FFrameTimer = g_timeout_add(kFrameExtentsWaitMs, Guarded<OnFrameTimeout>, this);
 }
 
 void GtkForm::EndFrameWait() {
@@ -194,11 +196,17 @@ void GtkForm::SetMenu(TMainMenu* menu) {
 
 TFrameExtents GtkForm::Extents(TBorderStyle style, TMainMenu* menu) const {
   TFrameExtents e = units::FrameToLogical(Frame(style), DesktopScale());
+  // The client area's own request is 1 x 1.
+  e.MinClientWidth = e.MinClientHeight = 1;
   if (menu != nullptr) {
-    if (FMenuBar && FMenuBar->Menu() == menu)
+    if (FMenuBar && FMenuBar->Menu() == menu) {
       e.MenuBar = FMenuBar->NaturalHeight();
-    else
-      e.MenuBar = GtkMenuBarMirror(*menu, false).NaturalHeight();
+      e.MinClientWidth = std::max(FMenuBar->MinimumWidth(), 1);
+    } else {
+      const GtkMenuBarMirror bar(*menu, false);
+      e.MenuBar = bar.NaturalHeight();
+      e.MinClientWidth = std::max(bar.MinimumWidth(), 1);
+    }
   }
   return e;
 }
@@ -249,11 +257,11 @@ void GtkForm::ExpectPlacement(const Placement& placement) {
     FExpected.reset();
     return;
   }
-  FRequestTimer = g_timeout_add(kRequestTimeoutMs, OnRequestTimeout, this);
+  FRequestTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnRequestTimeout>, this);
 }
 
 void GtkForm::ScheduleSync() {
-  if (FSyncIdle == 0) FSyncIdle = g_idle_add(OnSyncIdle, this);
+  if (FSyncIdle == 0) FSyncIdle = g_idle_add(Guarded<OnSyncIdle>, this);
 }
 
 void GtkForm::Sync() {

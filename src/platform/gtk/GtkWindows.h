@@ -24,6 +24,8 @@ class GtkMenuBarMirror {
   TMainMenu* Menu() const;
   // The bar's natural height, the one a vertical box gives it.
   int NaturalHeight() const;
+  // The narrowest the bar can be: GTK holds the window at least this wide.
+  int MinimumWidth() const;
   // False once items were added to or removed from the menu after the bar was built.
   bool MatchesMenu() const;
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Callbacks.h"
 #include "GtkWindows.h"
 
 struct GtkMenuBarMirror::State : std::enable_shared_from_this<State> {
@@ -68,7 +69,8 @@ GtkWidget* GtkMenuBarMirror::State::MakeWidget(Entry& e) {
       gtk_box_pack_end(GTK_BOX(row), e.shortCut, FALSE, FALSE, 0);
     }
     gtk_container_add(GTK_CONTAINER(widget), row);
-    g_signal_connect(widget, "activate", G_CALLBACK(OnActivate), &e);
+    // Behind the barrier (Callbacks.h): a click runs the program's handler.
+    g_signal_connect(widget, "activate", G_CALLBACK(gtkbackend::Guarded<OnActivate>), &e);
   }
   e.widget = widget;
   return widget;
@@ -171,6 +173,12 @@ int GtkMenuBarMirror::NaturalHeight() const {
   int minimum = 0, natural = 0;
   gtk_widget_get_preferred_height(FState->bar, &minimum, &natural);
   return natural;
+}
+
+int GtkMenuBarMirror::MinimumWidth() const {
+  int minimum = 0, natural = 0;
+  gtk_widget_get_preferred_width(FState->bar, &minimum, &natural);
+  return minimum;
 }
 
 bool GtkMenuBarMirror::MatchesMenu() const {

@@ -29,6 +29,10 @@ TFrameExtents ExtentsFor(TBorderStyle style, const TMainMenu* menu) {
     e.Bottom = frame.Bottom;
   }
   e.MenuBar = menu != nullptr ? frame.MenuBar : 0;
+  if (menu != nullptr) {
+    e.MinClientWidth = frame.MinClientWidth;
+    e.MinClientHeight = frame.MinClientHeight;
+  }
   return e;
 }
 
@@ -40,6 +44,9 @@ void Place(WindowRecord& window, int left, int top, int width, int height, bool 
     granted = limit({width, height}, {s.Width, s.Height});
   }
   const TFrameExtents e = ExtentsFor(s.BorderStyle, s.Menu);
+  // As a window system does, whoever asks.
+  granted.Width = std::max(granted.Width, e.MinClientWidth + e.Left + e.Right);
+  granted.Height = std::max(granted.Height, e.MinClientHeight + e.Top + e.Bottom + e.MenuBar);
   s.Left = left;
   s.Top = top;
   s.Width = granted.Width;

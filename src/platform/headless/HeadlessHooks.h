@@ -24,6 +24,10 @@ struct Frame {
   int Bottom = 8;
   int Caption = 31;
   int MenuBar = 20;
+  // The smallest client area granted while the menu bar is attached (a real bar's items hold
+  // the window this wide); 0: none.
+  int MinClientWidth = 0;
+  int MinClientHeight = 0;
 };
 
 struct Size {

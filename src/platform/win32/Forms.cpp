@@ -6,6 +6,7 @@
 // child window would have to be kept at the client size by us and would add nothing.
 #include "../Forms.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -143,6 +144,12 @@ class Win32Window final : public NativeWindow {
     e.Right = frame.right;
     e.Bottom = frame.bottom;
     if (menu != nullptr) e.MenuBar = MenuBarHeight(style, frame);
+    // A sizeable window is never made smaller than the system's minimum tracking size.
+    if (style == bsSizeable) {
+      e.MinClientWidth = std::max(GetSystemMetrics(SM_CXMINTRACK) - e.Left - e.Right, 0);
+      e.MinClientHeight =
+          std::max(GetSystemMetrics(SM_CYMINTRACK) - e.Top - e.Bottom - e.MenuBar, 0);
+    }
     return e;
   }
 

@@ -60,6 +60,10 @@ bool FileExists(const String& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// A Windows name holds no control character, so an echo of it cannot start a line of its own.
+TFileAlias::TFileAlias(const String& path) : FPath(path) {}
+TFileAlias::~TFileAlias() = default;
+
 // GetModuleFileNameW; every Windows backend answers with this one.
 String native::ExeName() {
   std::wstring path(MAX_PATH, L'\0');

@@ -1,13 +1,14 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows resource script compiles with MinGW's windres and carries the icon, the manifest
-# and the version record. Skipped (77) where no windres is installed.
+# and the version record. Skipped (77) where no windres is installed; in CI (CI=true) that fails.
 #   check-rc.sh RESOURCES_DIR MAJOR MINOR PATCH
 set -eu
 dir=$1
 version="$2.$3.$4"
 windres=$(command -v i686-w64-mingw32-windres || true)
 if [ -z "$windres" ]; then
+  [ "${CI:-}" = true ] && { echo "no i686-w64-mingw32-windres: the install script installs it"; exit 1; }
   echo "no i686-w64-mingw32-windres: skipped"
   exit 77
 fi

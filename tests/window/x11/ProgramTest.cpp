@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -147,12 +148,18 @@ class ProgramTest : public ::testing::Test {
       fs::copy_file(VIDORRA_TEST_PROGRAM, start);
       fs::create_symlink(VIDORRA_TEST_PLAYER, player);
     }
-    program = xdriver::Launch(start.string(), {},
-                              {{"GSETTINGS_BACKEND", "memory"},
-                               {"NO_AT_BRIDGE", "1"},
-                               {"XDG_DATA_HOME", DesktopOpener().string()},
-                               {"XDG_CONFIG_HOME", DesktopOpener().string()}},
-                              (dir / "output.log").string());
+    Start(start);
+  }
+
+  // Starts the program, with these variables beside the test's own.
+  void Start(const fs::path& start, const std::map<std::string, std::string>& more = {}) {
+    started = start;
+    std::map<std::string, std::string> environment{{"GSETTINGS_BACKEND", "memory"},
+                                                   {"NO_AT_BRIDGE", "1"},
+                                                   {"XDG_DATA_HOME", DesktopOpener().string()},
+                                                   {"XDG_CONFIG_HOME", DesktopOpener().string()}};
+    environment.insert(more.begin(), more.end());
+    program = xdriver::Launch(start.string(), {}, environment, (dir / "output.log").string());
     top = X.FindWindowByPid(program.Pid(), kWait);
     ASSERT_NE(top, 0u) << "no window of the program";
     ASSERT_TRUE(X.Activate(top, kWait));
@@ -316,6 +323,7 @@ class ProgramTest : public ::testing::Test {
 
   xdriver::Driver X;
   fs::path dir;
+  fs::path started;
   // The player link of the program directory, as the program names it when it starts it.
   fs::path player;
   xdriver::Process program;
@@ -446,6 +454,40 @@ TEST_F(ProgramTest, CloseButtonWhilePlayingEndsThePlayerToo) {
   EXPECT_TRUE(Ended(kWait)) << "the program did not end";
   EXPECT_TRUE(Gone(run->pid));
   EXPECT_TRUE(PlayersFrom(player).empty());
+}
+
+// A file system of Latin-1 names, as GLib is told with G_FILENAME_ENCODING in a UTF-8 locale:
+// the name typed into the dialog in UTF-8 names the file's Latin-1 bytes, and the file plays.
+TEST_F(ProgramTest, ALatin1NameOnALatin1FileSystemPlays) {
+  program.Terminate();
+  program.Wait(5s);
+  const fs::path file = dir / std::string("caf\xE9 cr\xE8me.bik");
+  fs::copy_file(credits, file);
+  Start(started, {{"G_FILENAME_ENCODING", "ISO-8859-1"}, {"LC_ALL", "C.UTF-8"}});
+  X.Press("ctrl+o");
+  const XWindow dialog = X.FindWindowByTitle("Open", kWait);
+  ASSERT_NE(dialog, 0u) << "no Open dialog";
+  ASSERT_TRUE(X.Activate(dialog, kWait));
+  X.Type("/");
+  std::this_thread::sleep_for(700ms);
+  // Letters beyond ASCII, as a keyboard types them: through xdotool, which maps them to keys.
+  const std::string typed = dir.string().substr(1) + "/caf\xC3\xA9 cr\xC3\xA8me.bik";
+  ASSERT_EQ(std::system(("xdotool type --delay 40 '" + typed + "'").c_str()), 0);
+  std::this_thread::sleep_for(300ms);
+  X.Type("\n");
+  std::optional<PlayerRun> run;
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] {
+        for (const PlayerRun& r : PlayRunsOf(program.Pid()))
+          if (r.media == file.string()) run = r;
+        return run.has_value();
+      },
+      kWait))
+      << "no player for the file; the title is " << X.Title(top);
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] { return X.Title(top) == "Vidorra - " + dir.string() + "/caf\xC3\xA9 cr\xC3\xA8me.bik"; },
+      kWait))
+      << X.Title(top);
 }
 
 TEST_F(ProgramTest, MenuBarFromTheKeyboardWhileWindowedAndNotInFullScreen) {
