@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The application and screen services on GTK 3 over X11: start-up, the event loop, the cursor,
 // the desktop and its density, the program's icon.
+#include <signal.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,8 @@
 #include "GtkForm.h"
 #include "Translate.h"
 #include "X11Calls.h"
+// After the layer's headers, which define TRUE and FALSE their own way.
+#include <glib-unix.h>
 
 namespace {
 bool gInitialized = false;
@@ -46,6 +50,13 @@ void SetProgramIcon() {
   g_list_free_full(images, g_object_unref);
 }
 
+// SIGTERM, SIGINT and SIGHUP end the program as Exit does: the loop ends, the forms are
+// destroyed, and so the player is stopped. Their default would end the program at once.
+gboolean OnEndSignal(gpointer /*data*/) {
+  Quit();
+  return G_SOURCE_CONTINUE;
+}
+
 void Initialize() {
   if (gInitialized) return;
   // The player draws into an X window of ours.
@@ -57,6 +68,7 @@ void Initialize() {
     std::exit(1);
   }
   SetProgramIcon();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnEndSignal, nullptr);
   gInitialized = true;
 }
 
