@@ -44,6 +44,7 @@ HANDLE CreatePlayerJob() {
 void TPlayForm::FormCreate(TObject* /*Sender*/) {
   PlayerProcess = nullptr;
   PlayerJob = CreatePlayerJob();
+  PreparePlayerEnvironment();
   AppDir = ExtractFilePath(Application->ExeName());
   FOutputLines = std::make_unique<TStringList>();
   FSavedColor = Color();
