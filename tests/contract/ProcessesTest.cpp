@@ -494,7 +494,7 @@ TEST(Processes, ASuspendedChildRunsOnlyOnceResumed) {
   EXPECT_EQ(exitCode, STILL_ACTIVE);
 
   EXPECT_EQ(ResumeThread(child.Thread.Get()), 1u);
-  EXPECT_EQ(Drain(out.Read.Get()), "out:held\n");
+  EXPECT_EQ(Lines(Drain(out.Read.Get())), std::vector<std::string>{"out:held"});
   ASSERT_EQ(WaitForSingleObject(child.Process.Get(), 10000), WAIT_OBJECT_0);
   ASSERT_TRUE(GetExitCodeProcess(child.Process.Get(), &exitCode));
   EXPECT_EQ(exitCode, 4u);
