@@ -51,9 +51,18 @@ void SetProgramIcon() {
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as Exit does: the loop ends, the forms are
-// destroyed, and so the player is stopped. Their default would end the program at once.
+// destroyed, and so the player is stopped. Their default would end the program at once. A
+// dialog that is open is answered as its close button answers it, so that the program does not
+// wait for the user first.
 gboolean OnEndSignal(gpointer /*data*/) {
   Quit();
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+      gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_DELETE_EVENT);
+    }
+  }
+  g_list_free(windows);
   return G_SOURCE_CONTINUE;
 }
 

@@ -484,7 +484,7 @@ TEST_F(ProgramTest, MenuBarFromTheKeyboardWhileWindowedAndNotInFullScreen) {
 // Every way the program can end takes its player with it within 2 s: Close stops it, Exit and
 // the signals a session sends end the program cleanly, and when the program dies at once
 // (SIGKILL, or its X connection cut) the kernel's parent-death signal ends the player.
-enum class Ending { Close, Exit, Term, Int, Hup, Kill, XLost };
+enum class Ending { Close, Exit, Term, Int, Hup, Kill, XLost, TermInDialog };
 struct EndingCase {
   const char* name;
   Ending how;
@@ -503,6 +503,11 @@ TEST_P(ProgramEndingTest, LeavesNoPlayerRunning) {
   const std::optional<PlayerRun> run = Open(credits, 0);
   ASSERT_TRUE(run.has_value()) << "credits.bik did not start playing";
   ASSERT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == "Vidorra - " + credits; }, kWait));
+  if (ending.how == Ending::TermInDialog) {
+    // The video plays on while the Open dialog waits for an answer.
+    X.Press("ctrl+o");
+    ASSERT_NE(X.FindWindowByTitle("Open", kWait), 0u) << "Ctrl+O opened no dialog";
+  }
   const auto start = std::chrono::steady_clock::now();
   switch (ending.how) {
     case Ending::Close:
@@ -512,6 +517,9 @@ TEST_P(ProgramEndingTest, LeavesNoPlayerRunning) {
       X.Press("alt+F4");
       break;
     case Ending::Term:
+      kill(program.Pid(), SIGTERM);
+      break;
+    case Ending::TermInDialog:
       kill(program.Pid(), SIGTERM);
       break;
     case Ending::Int:
@@ -557,7 +565,9 @@ INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndingTest,
                                            EndingCase{"SIGINT", Ending::Int, true, true},
                                            EndingCase{"SIGHUP", Ending::Hup, true, true},
                                            EndingCase{"SIGKILL", Ending::Kill, true, false},
-                                           EndingCase{"XLost", Ending::XLost, true, false}),
+                                           EndingCase{"XLost", Ending::XLost, true, false},
+                                           EndingCase{"SIGTERMInTheOpenDialog",
+                                                      Ending::TermInDialog, true, true}),
                          [](const ::testing::TestParamInfo<EndingCase>& ending) {
                            return std::string(ending.param.name);
                          });
