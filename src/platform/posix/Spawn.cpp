@@ -73,7 +73,9 @@ void CloseRange(int first, int last, int maxFd) {
 
 [[noreturn]] void RunChild(const ChildPlan& plan, int errorFd, int resumeFd) {
   // No child outlives the program, even one killed outright: the kernel ends the child then.
-  // A parent that ended before this was set has already handed the child to another.
+  // It does so when the thread that started the child ends, so children are started from the
+  // thread that lives as long as the program, the UI thread. A parent that ended before this was
+  // set has already handed the child to another.
   if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) ReportAndExit(errorFd, Stage::Setup);
   if (::getppid() != plan.FParent) ::_exit(127);
   for (int signal = 1; signal < NSIG; ++signal) {
