@@ -125,12 +125,19 @@ start_program() {
   sleep 1
 }
 # open WINDOWS_PATH: Ctrl+O, the path typed into the dialog, Enter.
-# Ctrl+O again when no dialog came: right after a message box has closed, Wine can still be
-# handing the focus back, and a key then goes nowhere.
+# Ctrl+O again when no dialog came, after a click into the window: once a message box has
+# closed, Wine now and then makes another window the foreground one, and keys then go there.
+click_main() {
+  local X Y WIDTH HEIGHT
+  find_main || return 1
+  eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+}
 open_file() {
   dialog_open() { xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
   local try
   for try in 1 2 3; do
+    [ "$try" -gt 1 ] && click_main
     press ctrl+o
     until_true 10 dialog_open && break
   done
