@@ -50,6 +50,8 @@ frameRate=1000000/83333
 shots=8
 cp "$player" "$work/mplayer.exe"
 wvideo=$(winepath -w "$video" 2>/dev/null)
+# A whole shot: one frame of the client area's size (a shot of a window on the move is none).
+whole() { [ "$(stat -c %s "$1" 2>/dev/null)" = $((width * height * 3)) ]; }
 
 # capture OUTPUT DIR [GOOD]: the player in its own window, standard input from /dev/null; a shot
 # every 0.45 s of its client area (the child window of its size), taken from the screen. A shot
@@ -83,8 +85,7 @@ capture() {
       "$good" "$dir/shot$i.rgb" && break
       sleep 0.15
     done
-    [ "$(stat -c %s "$dir/shot$i.rgb" 2>/dev/null)" = $((width * height * 3)) ] &&
-      taken=$((taken + 1))
+    whole "$dir/shot$i.rgb" && taken=$((taken + 1))
     sleep 0.45
   done
   wait "$playerPid"
@@ -115,8 +116,7 @@ check "direct3d: the player's own window shows $shots shots" capture direct3d "$
 pictures=0
 for i in $(seq "$shots"); do
   shot=$work/d3d/shot$i.rgb
-  # A shot of another size (the window was moving) is none.
-  [ "$(stat -c %s "$shot" 2>/dev/null)" = $((width * height * 3)) ] || continue
+  whole "$shot" || continue
   ffmpeg -loglevel error -stream_loop -1 -framerate "$frameRate" -f rawvideo -pix_fmt rgb24 \
     -s "${width}x$height" -i "$shot" -i "$video" \
     -lavfi "[1:v]scale=in_range=full:out_range=full,format=rgb24[ref];[0:v][ref]psnr=stats_file=$work/d3d/psnr$i.txt:shortest=1" \
@@ -165,7 +165,7 @@ check "directx: the player's own window shows $shots shots" capture directx "$wo
 pictures=0
 for i in $(seq "$shots"); do
   shot=$work/dx/shot$i.rgb
-  [ "$(stat -c %s "$shot" 2>/dev/null)" = $((width * height * 3)) ] || continue
+  whole "$shot" || continue
   sum=$(md5sum <"$shot" | cut -c1-32)
   frames=$(awk -v m="$sum" '$2 == m {printf " %s", $1}' "$work/linux.md5")
   if [ -n "$frames" ] && [ "$(wc -w <<<"$frames")" -gt 8 ]; then continue; fi
