@@ -177,6 +177,19 @@ run tar -xf "$mplayer_tar" -C "$work/mplayer" --strip-components=1
 # player reports, as a snapshot's does.
 revision=$(basename "$mplayer_tar" | sed -n -E 's/.*svn([0-9]+).*/\1/p')
 [ -n "$revision" ] && [ ! -f "$work/mplayer/VERSION" ] && echo "$revision" >"$work/mplayer/snapshot_version"
+# Only FFmpeg's demuxer, which holds only Bink's: MPlayer's own demuxers would open other files
+# named .bik and hand their streams to decoders this build leaves out, and a missing one can
+# crash the player (a raw RGB AVI does, in init_video_codec). The raw and image demuxers are
+# only ever used when an option names them, and stay.
+demuxers=$work/mplayer/libmpdemux/demuxer.c
+run sed -i -E '/^const demuxer_desc_t \*const demuxer_list\[\] = \{$/,/^\};$/{
+  /^    &demuxer_desc_(rawaudio|rawvideo|mf|lavf_preferred|lavf),$/b
+  /^    &demuxer_desc_[a-z0-9_]+,$/d
+}' "$demuxers"
+kept=$(sed -n '/^const demuxer_desc_t \*const demuxer_list\[\] = {$/,/^};$/p' "$demuxers" |
+  sed -n -E 's/^ *&demuxer_desc_([a-z0-9_]+),$/\1/p' | tr '\n' ' ')
+[ "$kept" = "rawaudio rawvideo mf lavf_preferred lavf " ] ||
+  fail "the demuxer list of this MPlayer is not the one expected (kept: $kept)"
 (
   cd "$work/mplayer"
   export PKG_CONFIG_LIBDIR="$work/ffmpeg-dist/lib/pkgconfig"

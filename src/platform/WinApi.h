@@ -68,6 +68,7 @@ constexpr DWORD ERROR_DIRECTORY = 267;
 
 constexpr DWORD STARTF_USESHOWWINDOW = 0x00000001;
 constexpr DWORD STARTF_USESTDHANDLES = 0x00000100;
+constexpr DWORD CREATE_SUSPENDED = 0x00000004;
 constexpr DWORD DETACHED_PROCESS = 0x00000008;
 constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
 
@@ -137,6 +138,17 @@ struct PROCESS_INFORMATION {
   DWORD dwThreadId;
 };
 
+// Jobs: only the limit that ends a job's processes when its last handle closes is honoured here;
+// any other limit is refused.
+constexpr DWORD JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE = 0x00002000;
+enum JOBOBJECTINFOCLASS { JobObjectExtendedLimitInformation = 9 };
+struct JOBOBJECT_BASIC_LIMIT_INFORMATION {
+  DWORD LimitFlags;
+};
+struct JOBOBJECT_EXTENDED_LIMIT_INFORMATION {
+  JOBOBJECT_BASIC_LIMIT_INFORMATION BasicLimitInformation;
+};
+
 // Processes and pipes (src/platform/posix). C names, as the Win32 API has: a test can put a
 // function of its own in front of one by the name alone (the linker's --wrap), whatever the
 // types are.
@@ -147,6 +159,10 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                     BOOL inheritHandles, DWORD creationFlags, LPVOID environment,
                     LPCWSTR currentDirectory, STARTUPINFOW* startupInfo,
                     PROCESS_INFORMATION* processInformation);
+DWORD ResumeThread(HANDLE thread);
+HANDLE CreateJobObjectW(SECURITY_ATTRIBUTES* attributes, LPCWSTR name);
+BOOL SetInformationJobObject(HANDLE job, JOBOBJECTINFOCLASS infoClass, LPVOID info, DWORD length);
+BOOL AssignProcessToJobObject(HANDLE job, HANDLE process);
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode);
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
 // Waits for a process to end, up to milliseconds (INFINITE waits forever); 0 when it has ended.

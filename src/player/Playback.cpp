@@ -24,10 +24,27 @@ const String CannotPlay = u"Cannot play.";
 void ErrorBox(HWND owner, const String& text) {
   MessageBoxW(owner, PWideChar(text), PWideChar(ErrorTitle), MB_ICONERROR);
 }
+
+// A job that ends its processes when its last handle closes: the program holds the only one, so
+// a program that ends in any way, even killed, takes its player with it. nullptr when the
+// system gives none; the player then runs as before, ended only by StopPlayback.
+HANDLE CreatePlayerJob() {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
 }  // namespace
 
 void TPlayForm::FormCreate(TObject* /*Sender*/) {
   PlayerProcess = nullptr;
+  PlayerJob = CreatePlayerJob();
+  PreparePlayerEnvironment();
   AppDir = ExtractFilePath(Application->ExeName());
   FOutputLines = std::make_unique<TStringList>();
   FSavedColor = Color();
@@ -35,6 +52,8 @@ void TPlayForm::FormCreate(TObject* /*Sender*/) {
 
 void TPlayForm::FormDestroy(TObject* /*Sender*/) {
   StopPlayback();
+  if (PlayerJob != nullptr) CloseHandle(PlayerJob);
+  PlayerJob = nullptr;
   FOutputLines.reset();
 }
 
@@ -125,13 +144,26 @@ void TPlayForm::PlayFile(const String& Path) {
   startup.cb = sizeof(startup);
   startup.dwFlags = STARTF_USESTDHANDLES;
   PROCESS_INFORMATION process{};
+  // Suspended until it is in the job, so that no moment passes in which the program could end
+  // and leave it running.
   if (!CommandLineFits(commandLine) ||
-      !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE, DETACHED_PROCESS,
-                      nullptr, PWideChar(AppDir), &startup, &process)) {
+      !CreateProcessW(nullptr, PWideChar(commandLine), nullptr, nullptr, TRUE,
+                      DETACHED_PROCESS | CREATE_SUSPENDED, nullptr, PWideChar(AppDir), &startup,
+                      &process)) {
     ErrorBox(Handle(), CannotPlay);
     return;
   }
+  // A system that refuses the job (the program may run inside a job of its own that forbids
+  // another) still plays; only the ending with the program is lost then.
+  if (PlayerJob != nullptr) AssignProcessToJobObject(PlayerJob, process.hProcess);
+  const bool resumed = ResumeThread(process.hThread) != static_cast<DWORD>(-1);
   CloseHandle(process.hThread);
+  if (!resumed) {
+    TerminateProcess(process.hProcess, 0);
+    CloseHandle(process.hProcess);
+    ErrorBox(Handle(), CannotPlay);
+    return;
+  }
   PlayerProcess = process.hProcess;
   SetActiveWindow(Handle());
 }

@@ -15,6 +15,10 @@ extern const char16_t* const PlayerVideoOutputOption;
 // The play run's priority option; empty where the player refuses it.
 extern const char16_t* const PlayerPriorityOption;
 
+// Gives the player, through the environment the program's children inherit, the folder where it
+// keeps its own settings; called once, before the first run.
+void PreparePlayerEnvironment();
+
 // The same on every platform.
 constexpr const char16_t* PlayerIdentifyOptions = u" -ao null -vo null -frames 0 -identify";
 constexpr const char16_t* PlayerWindowOption = u" -wid ";

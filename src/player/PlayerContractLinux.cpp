@@ -7,3 +7,6 @@
 const char16_t* const PlayerExeName = u"mplayer";
 const char16_t* const PlayerVideoOutputOption = u" -vo gl";
 const char16_t* const PlayerPriorityOption = u"";
+
+// The distribution's player keeps its settings in ~/.mplayer, the user's own, as it always does.
+void PreparePlayerEnvironment() {}

@@ -7,6 +7,7 @@
 TPlayForm* PlayForm = nullptr;
 String AppDir;
 HANDLE PlayerProcess = nullptr;
+HANDLE PlayerJob = nullptr;
 
 namespace {
 TMenuItem* AddItem(TMenuItem* parent, const String& caption, TShortCut shortCut = 0) {

@@ -85,3 +85,6 @@ extern TPlayForm* PlayForm;
 // Program-wide: the program's directory with its trailing separator, and the running player.
 extern String AppDir;
 extern HANDLE PlayerProcess;
+// The job the player runs in, which ends it when the program's handle to it closes, also when the
+// program is killed; nullptr when none could be made.
+extern HANDLE PlayerJob;

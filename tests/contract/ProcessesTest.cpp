@@ -82,7 +82,7 @@ struct Child {
 
 // Starts a child the way the program starts its probe: standard handles given, hidden.
 BOOL Start(const String& commandLine, HANDLE input, HANDLE output, HANDLE error, Child& child,
-           LPCWSTR directory = nullptr) {
+           LPCWSTR directory = nullptr, DWORD flags = NORMAL_PRIORITY_CLASS) {
   String buffer = commandLine;
   SECURITY_ATTRIBUTES attributes = Inheritable();
   STARTUPINFOW startup{};
@@ -94,7 +94,7 @@ BOOL Start(const String& commandLine, HANDLE input, HANDLE output, HANDLE error,
   startup.hStdError = error;
   PROCESS_INFORMATION info{};
   const BOOL started = CreateProcessW(nullptr, PWideChar(buffer), &attributes, &attributes, TRUE,
-                                      NORMAL_PRIORITY_CLASS, nullptr, directory, &startup, &info);
+                                      flags, nullptr, directory, &startup, &info);
   if (started) {
     *child.Process.Out() = info.hProcess;
     *child.Thread.Out() = info.hThread;
@@ -477,6 +477,71 @@ TEST(Processes, AnEmptyCommandLineFails) {
   PROCESS_INFORMATION info{};
   EXPECT_FALSE(CreateProcessW(nullptr, nullptr, &attributes, &attributes, TRUE,
                               NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &info));
+}
+
+TEST(Processes, ASuspendedChildRunsOnlyOnceResumed) {
+  Pipe out;
+  Child child;
+  ASSERT_TRUE(Start(ChildCommand(u"print-both held 4"), nullptr, out.Write.Get(), nullptr, child,
+                    nullptr, CREATE_SUSPENDED));
+  out.Write.Close();
+  std::this_thread::sleep_for(300ms);
+  DWORD waiting = 1;
+  ASSERT_TRUE(PeekNamedPipe(out.Read.Get(), nullptr, 0, nullptr, &waiting, nullptr));
+  EXPECT_EQ(waiting, 0u) << "a suspended child wrote";
+  DWORD exitCode = 0;
+  ASSERT_TRUE(GetExitCodeProcess(child.Process.Get(), &exitCode));
+  EXPECT_EQ(exitCode, STILL_ACTIVE);
+
+  EXPECT_EQ(ResumeThread(child.Thread.Get()), 1u);
+  EXPECT_EQ(Lines(Drain(out.Read.Get())), std::vector<std::string>{"out:held"});
+  ASSERT_EQ(WaitForSingleObject(child.Process.Get(), 10000), WAIT_OBJECT_0);
+  ASSERT_TRUE(GetExitCodeProcess(child.Process.Get(), &exitCode));
+  EXPECT_EQ(exitCode, 4u);
+  // Running already: nothing to resume.
+  EXPECT_EQ(ResumeThread(child.Thread.Get()), 0u);
+}
+
+// The player's job: closing its last handle ends the children in it, and only those.
+TEST(Processes, ClosingAKillOnCloseJobEndsTheChildrenInIt) {
+  Owned job(CreateJobObjectW(nullptr, nullptr));
+  ASSERT_NE(job.Get(), nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  ASSERT_TRUE(SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits,
+                                      sizeof limits));
+  Child inside;
+  Child outside;
+  ASSERT_TRUE(Start(ChildCommand(u"sleep-forever"), nullptr, nullptr, nullptr, inside, nullptr,
+                    CREATE_SUSPENDED));
+  ASSERT_TRUE(AssignProcessToJobObject(job.Get(), inside.Process.Get()));
+  EXPECT_EQ(ResumeThread(inside.Thread.Get()), 1u);
+  ASSERT_TRUE(Start(ChildCommand(u"sleep-forever"), nullptr, nullptr, nullptr, outside));
+
+  EXPECT_EQ(WaitForSingleObject(inside.Process.Get(), 200), WAIT_TIMEOUT);
+  EXPECT_TRUE(job.Close());
+  EXPECT_EQ(WaitForSingleObject(inside.Process.Get(), 10000), WAIT_OBJECT_0)
+      << "the job's child outlived the job";
+  EXPECT_EQ(WaitForSingleObject(outside.Process.Get(), 500), WAIT_TIMEOUT)
+      << "a child outside the job ended with it";
+  EXPECT_TRUE(TerminateProcess(outside.Process.Get(), 0));
+}
+
+// A child that ends while nobody asks is reaped at once, and its exit code is still there.
+TEST(Processes, AChildThatEndsByItselfIsReapedAtOnceAndKeepsItsCode) {
+  Child child;
+  ASSERT_TRUE(Start(ChildCommand(u"print-both gone 6"), nullptr, nullptr, nullptr, child));
+  if (ChildrenOfThisThread()) {
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (IsChildListed(child.Id) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_FALSE(IsChildListed(child.Id)) << "an ended child is still a zombie after 2 s";
+  }
+  ASSERT_EQ(WaitForSingleObject(child.Process.Get(), 10000), WAIT_OBJECT_0);
+  DWORD exitCode = 0;
+  ASSERT_TRUE(GetExitCodeProcess(child.Process.Get(), &exitCode));
+  EXPECT_EQ(exitCode, 6u);
 }
 
 TEST(Pipes, PeekCountsWithoutBlockingOrConsuming) {

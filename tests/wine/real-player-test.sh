@@ -8,33 +8,41 @@
 #     program's folder, and it attaches a window of its own to ours, over the client area, which
 #     follows F11 and Escape;
 #   - Close, the next Open and Alt+F4 each leave no player running;
-#   - a text file named ".bik" is refused, and so is a player whose identity differs.
+#   - a text file named ".bik" is refused, and so is a player whose identity differs;
+#   - the player keeps its settings in the user's application data, not in the program's folder;
+#   - vidorra.exe killed (End task, and its Wine process outright) takes its player with it: the
+#     player runs in a job that ends with the program;
+#   - files named ".bik" that are no Bink video (made here with ffmpeg): the player's identify
+#     run never crashes on them, and the program plays each or shows one of its messages;
+#   - the tone sample's sound, recorded through a private ALSA file sink (sound-check.exe).
 # Wine 8 does not put a child window of another process on the X screen, so the attachment is
 # read from the Win32 side (window-probe.exe) rather than from pixels.
 #
 #   real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR
+#                       SOUND_CHECK_EXE
 # IDENTITY_SOURCE is the generated table of the bytes vidorra.exe checks. Needs DISPLAY (an X
-# server with a window manager), WINEPREFIX (a booted prefix, see run.sh), xdotool and xwininfo.
-# Exits 77 (skipped) without the sample videos, and fails without them in CI (CI=true).
+# server with a window manager), WINEPREFIX (a booted prefix, see run.sh), xdotool, xwininfo
+# and ffmpeg. Exits 77 (skipped) without the sample videos, and fails without them under CI.
 set -uo pipefail
 
-usage="usage: real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR"
+usage="usage: real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR SOUND_CHECK_EXE"
 vidorra=${1:?$usage}
 player=${2:?$usage}
 probe=${3:?$usage}
 identity=${4:?$usage}
 media=${5:?$usage}
+soundcheck=${6:?$usage}
 : "${DISPLAY:?an X display is needed}"
 : "${WINEPREFIX:?a Wine prefix is needed (tests/wine/run.sh makes one)}"
 export WINEDEBUG=${WINEDEBUG:--all}
 
-for video in tvrncove.bik credits.bik; do
-  if [ ! -f "$media/$video" ]; then
-    [ "${CI:-}" = true ] && { echo "FAIL no $media/$video"; exit 1; }
-    echo "skipped: no $media/$video"
-    exit 77
-  fi
+for video in tvrncove.bik credits.bik credits-tone.bik; do
+  [ -f "$media/$video" ] && continue
+  [ "${CI:-}" = true ] && { echo "FAIL no $media/$video"; exit 1; }
+  echo "skipped: no $media/$video"
+  exit 77
 done
+command -v ffmpeg >/dev/null || { echo "FAIL ffmpeg is not installed"; exit 1; }
 
 work=$(mktemp -d)
 source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
@@ -55,6 +63,10 @@ trap cleanup EXIT
 
 fatal() {
   echo "FAIL $*"
+  if probe_now 2>/dev/null; then
+    echo "     the windows now:"
+    sed 's/^/       /' "$work/probe.txt"
+  fi
   exit 1
 }
 
@@ -104,17 +116,32 @@ press() {
   xdotool key "$@"
 }
 
+# start_program DIR [NAME=VALUE...]: the entries go into the program's environment, and so into
+# its player's.
 start_program() {
-  (cd "$1" && exec wine vidorra.exe) >"$work/wine.log" 2>&1 &
+  (cd "$1" && shift && exec env "$@" wine vidorra.exe) >"$work/wine.log" 2>&1 &
   pid=$!
   until_true 60 find_main || fatal "the main window did not appear"
   sleep 1
 }
 # open WINDOWS_PATH: Ctrl+O, the path typed into the dialog, Enter.
+# Ctrl+O again when no dialog came, after a click into the window: once a message box has
+# closed, Wine now and then makes another window the foreground one, and keys then go there.
+click_main() {
+  local X Y WIDTH HEIGHT
+  find_main || return 1
+  eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+}
 open_file() {
-  press ctrl+o
   dialog_open() { xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
-  until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
+  local try
+  for try in 1 2 3; do
+    [ "$try" -gt 1 ] && click_main
+    press ctrl+o
+    until_true 10 dialog_open && break
+  done
+  dialog_open || fatal "Ctrl+O opened no Open dialog"
   sleep 0.5
   xdotool type --delay 10 "$1"
   xdotool key Return
@@ -214,6 +241,146 @@ press alt+F4
 ended() { ! kill -0 "$pid" 2>/dev/null; }
 check "Alt+F4 ends the program" until_true 30 ended
 check "Alt+F4 leaves no player running" until_true 10 no_player_left
+
+# ---- The player's settings: in the user's application data, not beside the program ----
+check "the player wrote nothing into the program's folder" test ! -e "$app/mplayer"
+player_settings() { find "$WINEPREFIX/drive_c/users" -path '*/AppData/Roaming/MPlayer/config' | grep -q .; }
+check "the player keeps its settings in the user's application data (MPlayer\\config)" player_settings
+
+# ---- vidorra.exe killed while it plays: the job ends the player with it ----
+# The running Unix processes of this prefix whose Windows program has the name (Wine names the
+# process after it); an ended one waiting for its parent does not count.
+unix_pids() {
+  local p
+  for p in $(pgrep -x "$1"); do
+    [ "$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null)" = Z ] && continue
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$p"
+  done
+}
+no_unix_player() { [ -z "$(unix_pids mplayer.exe)" ]; }
+for how in "End task (TerminateProcess)" "SIGKILL to its Wine process"; do
+  start_program "$app"
+  open_file "$wtvrncove"
+  check "a player runs before vidorra.exe is killed: $how" until_true 30 attached 256 120
+  killedAt=$(date +%s%N)
+  case $how in
+    End*) wine taskkill /F /PID "$(main_line | cut -d' ' -f3)" >/dev/null 2>&1 </dev/null ;;
+    *) kill -KILL $(unix_pids vidorra.exe) 2>/dev/null ;;
+  esac
+  if until_true 2 no_unix_player; then
+    echo "     $how: the player gone after $((($(date +%s%N) - killedAt) / 1000000)) ms"
+    check "vidorra.exe killed, $how: no mplayer.exe within 2 s" true
+  else
+    check "vidorra.exe killed, $how: no mplayer.exe within 2 s" false
+  fi
+  check "vidorra.exe killed, $how: Wine lists neither its window nor mplayer.exe" \
+    until_true 10 nothing_running
+  wait "$pid" 2>/dev/null
+  pid=""
+done
+
+# ---- Files named .bik that are no Bink video ----
+corpus=$work/corpus
+mkdir -p "$corpus"
+frames=(-f lavfi -i testsrc=size=64x48:rate=5:duration=1)
+make_input() { ffmpeg -loglevel error -y "$@" </dev/null; }
+make_input "${frames[@]}" -c:v rawvideo -pix_fmt bgr24 -f avi "$corpus/raw-rgb.bik"
+make_input "${frames[@]}" -c:v rawvideo -pix_fmt yuv420p -f avi "$corpus/raw-yuv.bik"
+make_input "${frames[@]}" -c:v mpeg4 -f avi "$corpus/mpeg4.bik"
+make_input "${frames[@]}" -c:v mjpeg -pix_fmt yuvj420p -f avi "$corpus/mjpeg.bik"
+make_input -f lavfi -i sine=frequency=440:duration=0.5 -f wav "$corpus/wave.bik"
+make_input "${frames[@]}" -c:v mpeg4 -f mp4 "$corpus/mp4.bik"
+make_input "${frames[@]}" -c:v mpeg4 -f matroska "$corpus/matroska.bik"
+printf 'Not a video at all, only text.\r\n' >"$corpus/text.bik"
+: >"$corpus/empty.bik"
+head -c 20000 "$media/tvrncove.bik" >"$corpus/truncated.bik"
+cp "$media/tvrncove.bik" "$corpus/corrupted.bik"
+chmod u+w "$corpus/corrupted.bik"
+# The frame index after the header, overwritten.
+printf '\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377\377' |
+  dd of="$corpus/corrupted.bik" bs=1 seek=44 conv=notrunc status=none
+check "ffmpeg made all eleven inputs" test "$(find "$corpus" -name '*.bik' | wc -l)" -eq 11
+
+for file in "$corpus"/*.bik; do
+  name=$(basename "$file")
+  output=$( (cd "$app" && MPLAYER_HOME="$(winpath "$work")" \
+    wine mplayer.exe -ao null -vo null -frames 0 -identify "$(winpath "$file")") 2>&1 </dev/null)
+  if grep -q "interrupted by signal" <<<"$output"; then
+    check "the identify run survives $name" false
+    grep "interrupted by signal" <<<"$output" | sed 's/^/     /'
+  else
+    check "the identify run survives $name" true
+  fi
+done
+
+# Return in the box until it has gone: a Return that reaches X before Wine has given the box
+# the keyboard goes to the window beneath.
+dismiss() {
+  local try
+  for try in 1 2 3; do
+    press_in_box
+    until_true 5 box_gone "$1" && return 0
+  done
+  return 1
+}
+messages=("Cannot open this file." "Cannot play." "Player error, please reinstall this software.")
+answer=""
+# answered WINDOWS_PATH: the program plays the file or shows one of its messages (in answer).
+answered() {
+  local text
+  for text in "${messages[@]}"; do
+    if message_box "$text"; then
+      answer=$text
+      return 0
+    fi
+  done
+  if playing "$1" && [ -n "$(players)" ]; then
+    answer=plays
+    return 0
+  fi
+  return 1
+}
+start_program "$app"
+for file in "$corpus"/*.bik; do
+  name=$(basename "$file")
+  wfile=$(winpath "$file")
+  open_file "$wfile"
+  answer=""
+  if until_true 30 answered "$wfile"; then
+    check "$name: the program answers: $answer" true
+    [ "$answer" = plays ] || check "$name: Enter closes the message" dismiss "$answer"
+  else
+    check "$name: the program plays it or shows one of its messages" false
+  fi
+done
+press alt+F4
+check "Alt+F4 ends the program after the inputs" until_true 30 ended
+check "no player is left after the inputs" until_true 10 no_player_left
+
+# ---- The tone sample's sound, into a sink of this test's own ----
+# No sound server to reach, and ALSA's default a WAV file behind a plug that makes the samples
+# 16-bit PCM: never the machine's sound device.
+soundHome=$work/sound-home
+mkdir -p "$soundHome"
+printf '%s\n' 'pcm.!default {' '  type plug' '  slave {' '    pcm "recording"' \
+  '    format S16_LE' '  }' '}' 'pcm.recording {' '  type file' '  slave.pcm "null"' \
+  "  file \"$work/recording.wav\"" '  format "wav"' '}' >"$soundHome/.asoundrc"
+printf 'autospawn = no\n' >"$soundHome/pulse-client.conf"
+start_program "$app" HOME="$soundHome" PULSE_SERVER="unix:$work/no-sound-server" \
+  PULSE_CLIENTCONFIG="$soundHome/pulse-client.conf"
+wtone=$(winpath "$media/credits-tone.bik")
+open_file "$wtone"
+check "credits-tone.bik plays" until_true 30 attached 800 600
+# DirectSound on a device with no clock repeats its last second until the player ends: the
+# start, the tone and the order of the markers are checked, not the end.
+sleep 12
+press alt+F4
+check "Alt+F4 ends the program after the sound" until_true 30 ended
+check "no player is left after the sound" until_true 10 no_player_left
+soundOutput=$(wine "$soundcheck" "$(winpath "$work/recording.wav")" 2>&1 </dev/null | tr -d '\r')
+sed 's/^/     /' <<<"$soundOutput"
+check "the recorded sound: level, pitch, the markers in order" \
+  bash -c 'grep -q "^recording:" <<<"$1" && ! grep -q "^FAIL" <<<"$1"' _ "$soundOutput"
 
 # ---- A player with one identity byte changed ----
 start_program "$work/Changed"

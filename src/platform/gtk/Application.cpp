@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The application and screen services on GTK 3 over X11: start-up, the event loop, the cursor,
 // the desktop and its density, the program's icon.
+#include <signal.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include "Translate.h"
 #include "Units.h"
 #include "X11Calls.h"
+// After the layer's headers, which define TRUE and FALSE their own way.
+#include <glib-unix.h>
 
 namespace {
 bool gInitialized = false;
@@ -47,6 +51,22 @@ void SetProgramIcon() {
   g_list_free_full(images, g_object_unref);
 }
 
+// SIGTERM, SIGINT and SIGHUP end the program as Exit does: the loop ends, the forms are
+// destroyed, and so the player is stopped. Their default would end the program at once. A
+// dialog that is open is answered as its close button answers it, so that the program does not
+// wait for the user first.
+gboolean OnEndSignal(gpointer /*data*/) {
+  Quit();
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+      gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_DELETE_EVENT);
+    }
+  }
+  g_list_free(windows);
+  return G_SOURCE_CONTINUE;
+}
+
 void Initialize() {
   if (gInitialized) return;
   // The player draws into an X window of ours.
@@ -58,6 +78,7 @@ void Initialize() {
     std::exit(1);
   }
   SetProgramIcon();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, OnEndSignal, nullptr);
   gInitialized = true;
 }
 

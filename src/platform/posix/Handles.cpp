@@ -1,9 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The registry of the handles the POSIX services give out, and closing them.
-#include <sys/wait.h>
-
-#include <algorithm>
-
 #include "PosixHooks.h"
 #include "ProcessesPrivate.h"
 
@@ -40,38 +36,28 @@ std::shared_ptr<PipeEnd> FindPipe(HANDLE handle) {
   return std::static_pointer_cast<PipeEnd>(object);
 }
 
-void ReapOrphansLocked(Registry& registry) {
-  auto& orphans = registry.FOrphans;
-  orphans.erase(std::remove_if(orphans.begin(), orphans.end(),
-                               [](pid_t pid) { return WaitPid(pid, nullptr, WNOHANG) != 0; }),
-                orphans.end());
-}
-
-void ReapOrphans() {
-  Registry& registry = Objects();
-  const std::lock_guard<std::mutex> lock(registry.FLock);
-  ReapOrphansLocked(registry);
-}
-
 }  // namespace posix
 
 using namespace posix;
 
-// Never kills a running child, as on Windows: it is reaped later, once it has ended.
+// Never kills a running child, as on Windows: its watch reaps it once it has ended. Closing a
+// kill-on-close job's handle kills the children still in it.
 BOOL CloseHandle(HANDLE handle) {
   std::shared_ptr<Object> object;
   {
     Registry& registry = Objects();
     const std::lock_guard<std::mutex> lock(registry.FLock);
-    ReapOrphansLocked(registry);
     const auto it = registry.FObjects.find(handle);
     if (it == registry.FObjects.end()) return Fail(ERROR_INVALID_HANDLE);
     object = std::move(it->second);
     registry.FObjects.erase(it);
-    if (object->FKind == Kind::Process) {
-      auto& child = static_cast<Process&>(*object);
-      Poll(child);
-      if (!child.FEnded) registry.FOrphans.push_back(child.FPid);
+    if (object->FKind == Kind::Job) {
+      auto& job = static_cast<Job&>(*object);
+      for (const std::weak_ptr<Process>& member : job.FMembers) {
+        if (const std::shared_ptr<Process> child = member.lock(); child && job.FKillOnClose) {
+          KillLocked(*child);
+        }
+      }
     }
   }
   return TRUE;

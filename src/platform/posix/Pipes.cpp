@@ -77,6 +77,34 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, DWORD* bytesRead, v
   return TRUE;
 }
 
+namespace posix {
+
+ssize_t WriteNoSignal(int fd, const void* data, std::size_t size) {
+  sigset_t pipeSignal;
+  sigset_t previous;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+  ssize_t n;
+  do {
+    n = ::write(fd, data, size);
+  } while (n < 0 && errno == EINTR);
+  const int error = errno;
+  if (n < 0 && error == EPIPE && !alreadyPending) {
+    const timespec now{};
+    while (::sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  errno = error;
+  return n;
+}
+
+}  // namespace posix
+
 // Only the tests write to a pipe: the program itself never does. Writes everything, as a
 // blocking write to a Windows pipe does. A pipe nobody reads any more fails with ERROR_NO_DATA
 // instead of raising SIGPIPE in this program.
@@ -90,33 +118,17 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytesToWrite, DWORD* bytes
     return Fail(ERROR_INVALID_PARAMETER);
   }
 
-  sigset_t pipeSignal;
-  sigset_t previous;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  ::pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-  sigset_t pending;
-  sigpending(&pending);
-  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
-
   const auto* bytes = static_cast<const char*>(buffer);
   DWORD written = 0;
   int error = 0;
   while (written < bytesToWrite) {
-    const ssize_t n = ::write(end->FFd.Get(), bytes + written, bytesToWrite - written);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = WriteNoSignal(end->FFd.Get(), bytes + written, bytesToWrite - written);
     if (n < 0) {
       error = errno;
       break;
     }
     written += static_cast<DWORD>(n);
   }
-  if (error == EPIPE && !alreadyPending) {
-    const timespec now{};
-    while (::sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
-    }
-  }
-  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
   if (bytesWritten != nullptr) *bytesWritten = written;
   if (error == EPIPE) return Fail(ERROR_NO_DATA);

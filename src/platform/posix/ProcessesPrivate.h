@@ -2,6 +2,9 @@
 // What the POSIX process and pipe services share, internal to them: the error code, descriptor
 // helpers, the handle registry and the look at a child's end.
 //
+// Every child is watched by a thread of its own that reaps it the moment it ends, so no ended
+// child stays a zombie until the program next asks about it; its exit code is kept here.
+//
 // A HANDLE points at one of our objects. Every call looks it up in the registry first, so a null,
 // stale or foreign handle fails with ERROR_INVALID_HANDLE instead of being dereferenced.
 #pragma once
@@ -37,6 +40,11 @@ class UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
 
   int Get() const { return FFd; }
+  int Release() {
+    const int fd = FFd;
+    FFd = -1;
+    return fd;
+  }
   void Reset(int fd = -1) {
     if (FFd >= 0) ::close(FFd);
     FFd = fd;
@@ -54,9 +62,13 @@ inline int AboveStandard(int fd) {
   return moved;
 }
 
+// One write, again after a signal; a pipe nobody reads fails it with EPIPE instead of raising
+// SIGPIPE in this program (Pipes.cpp).
+ssize_t WriteNoSignal(int fd, const void* data, std::size_t size);
+
 // ---- The handle registry (Handles.cpp) ----
 
-enum class Kind { PipeRead, PipeWrite, Process, Thread };
+enum class Kind { PipeRead, PipeWrite, Process, Thread, Job };
 
 struct Object {
   explicit Object(Kind kind) : FKind(kind) {}
@@ -79,16 +91,27 @@ struct Process : Object {
   DWORD FExitCode = STILL_ACTIVE;
 };
 
-// Only there to be closed: nothing here waits on or reads a thread.
+// A child's main thread. Nothing waits on or reads it; a child made suspended waits for it to be
+// resumed before it runs its program.
 struct Thread : Object {
   Thread() : Object(Kind::Thread) {}
+  // While suspended: the end the child waits to read its go from, and the end that then tells
+  // whether its program could be run.
+  UniqueFd FResume;
+  UniqueFd FReport;
+};
+
+// A group of processes. With kill-on-close, closing its handle kills those still running, and so
+// does the program's own end (the kernel's parent-death signal, which every child has).
+struct Job : Object {
+  Job() : Object(Kind::Job) {}
+  bool FKillOnClose = false;
+  std::vector<std::weak_ptr<Process>> FMembers;
 };
 
 struct Registry {
   std::mutex FLock;
   std::unordered_map<HANDLE, std::shared_ptr<Object>> FObjects;
-  // Children whose handle was closed while they ran; reaped without waiting once they end.
-  std::vector<pid_t> FOrphans;
 };
 
 // Never destroyed: handles may still be closed from other objects' destructors at exit.
@@ -97,9 +120,6 @@ HANDLE Add(Registry& registry, std::shared_ptr<Object> object);
 std::shared_ptr<Object> FindLocked(Registry& registry, HANDLE handle);
 // The pipe end behind handle, or nullptr.
 std::shared_ptr<PipeEnd> FindPipe(HANDLE handle);
-// Reaps the orphans that have ended, without waiting.
-void ReapOrphansLocked(Registry& registry);
-void ReapOrphans();
 
 // ---- A child's end (Wait.cpp) ----
 
@@ -107,7 +127,12 @@ void ReapOrphans();
 pid_t WaitPid(pid_t pid, int* status, int options);
 // A child killed by a signal reads as 128 + the signal's number, as shells report it.
 DWORD ExitCodeOf(int status);
-// Notes, without waiting, whether the child has ended, and its code.
+// Notes, without waiting, whether the child has ended, and its code. Reaps it then; called with
+// the registry's lock held, which is what keeps a reaped pid from being signalled.
 void Poll(Process& process);
+// Starts the thread that reaps the child as soon as it ends.
+void Watch(const std::shared_ptr<Process>& process);
+// Kills a child that still runs, without reaping it (its watch does); the lock is held.
+void KillLocked(Process& process);
 
 }  // namespace posix

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Starting a child: the command line split by the Windows rules, the program found without a
-// shell, only the given standard handles passed on.
+// shell, only the given standard handles passed on; and resuming one made suspended.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -36,19 +37,26 @@ struct ChildPlan {
   bool FUseStandard = false;
   int FStandard[3] = {-1, -1, -1};  // -1: /dev/null
   bool FNewSession = false;
+  bool FSuspended = false;
+  pid_t FParent = 0;
   int FMaxFd = 1024;
 };
 
-enum class Stage : int { Setup, Directory, Exec };
+// Ready: a suspended child has done everything but run its program, and waits for its go.
+enum class Stage : int { Setup, Directory, Exec, Ready };
 struct ChildFailure {
   Stage FStage;
   int FError;
 };
 
-[[noreturn]] void ReportAndExit(int errorFd, Stage stage) {
-  const ChildFailure failure{stage, errno};
+void Report(int errorFd, Stage stage, int error) {
+  const ChildFailure failure{stage, error};
   while (::write(errorFd, &failure, sizeof failure) < 0 && errno == EINTR) {
   }
+}
+
+[[noreturn]] void ReportAndExit(int errorFd, Stage stage) {
+  Report(errorFd, stage, errno);
   ::_exit(127);
 }
 
@@ -63,7 +71,13 @@ void CloseRange(int first, int last, int maxFd) {
   for (int fd = first; fd <= std::min(last, maxFd); ++fd) ::close(fd);
 }
 
-[[noreturn]] void RunChild(const ChildPlan& plan, int errorFd) {
+[[noreturn]] void RunChild(const ChildPlan& plan, int errorFd, int resumeFd) {
+  // No child outlives the program, even one killed outright: the kernel ends the child then.
+  // It does so when the thread that started the child ends, so children are started from the
+  // thread that lives as long as the program, the UI thread. A parent that ended before this was
+  // set has already handed the child to another.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) ReportAndExit(errorFd, Stage::Setup);
+  if (::getppid() != plan.FParent) ::_exit(127);
   for (int signal = 1; signal < NSIG; ++signal) {
     if (signal == SIGKILL || signal == SIGSTOP) continue;
     struct sigaction action {};
@@ -98,12 +112,28 @@ void CloseRange(int first, int last, int maxFd) {
       ReportAndExit(errorFd, Stage::Setup);
     }
   }
-  // Nothing else reaches the child; the error pipe closes itself on exec.
+  // Nothing else reaches the child; the error pipe closes itself on exec. The resume pipe, when
+  // there is one, sits right above it.
+  if (resumeFd >= 0 && resumeFd != errorFd + 1) {
+    if (::dup2(resumeFd, errorFd + 1) < 0) ReportAndExit(errorFd, Stage::Setup);
+    resumeFd = errorFd + 1;
+  }
   CloseRange(3, errorFd - 1, plan.FMaxFd);
-  CloseRange(errorFd + 1, ~0U >> 1, plan.FMaxFd);
+  CloseRange(resumeFd >= 0 ? resumeFd + 1 : errorFd + 1, ~0U >> 1, plan.FMaxFd);
 
   if (!plan.FDirectory.empty() && ::chdir(plan.FDirectory.c_str()) != 0) {
     ReportAndExit(errorFd, Stage::Directory);
+  }
+  if (plan.FSuspended) {
+    Report(errorFd, Stage::Ready, 0);
+    char go = 0;
+    ssize_t n;
+    do {
+      n = ::read(resumeFd, &go, 1);
+    } while (n < 0 && errno == EINTR);
+    // Its thread's handle closed without a go: the child never runs.
+    if (n != 1) ::_exit(127);
+    ::close(resumeFd);
   }
   ::execve(plan.FPath.c_str(), plan.FArgv.data(), environ);
   ReportAndExit(errorFd, Stage::Exec);
@@ -159,24 +189,39 @@ int MaxFd() {
   return static_cast<int>(limit.rlim_cur);
 }
 
-void ReapOrphansAtExit() { ReapOrphans(); }
+// What the child reported on its error pipe before its program ran; FALSE with the error set.
+BOOL StartFailed(const ChildFailure& failure) {
+  switch (failure.FStage) {
+    case Stage::Directory:
+      return Fail(ERROR_DIRECTORY);
+    case Stage::Exec:
+      return Fail(failure.FError == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_FILE_NOT_FOUND);
+    case Stage::Setup:
+    case Stage::Ready:
+      break;
+  }
+  return Fail(ErrorFromErrno(failure.FError));
+}
+
+// One record from the child, or 0 bytes once its program runs (the pipe closes on exec).
+ssize_t ReadReport(int fd, ChildFailure& failure) {
+  ssize_t n;
+  do {
+    n = ::read(fd, &failure, sizeof failure);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
 
 }  // namespace
 
 // The process and thread attributes mean nothing here. NORMAL_PRIORITY_CLASS and the window
-// flags of the start-up record are accepted and have no effect.
+// flags of the start-up record are accepted and have no effect. CREATE_SUSPENDED holds the child
+// before it runs its program, until ResumeThread.
 BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
                     SECURITY_ATTRIBUTES* /*processAttributes*/,
                     SECURITY_ATTRIBUTES* /*threadAttributes*/, BOOL inheritHandles,
                     DWORD creationFlags, LPVOID environment, LPCWSTR currentDirectory,
                     STARTUPINFOW* startupInfo, PROCESS_INFORMATION* processInformation) {
-  static std::once_flag atExit;
-  std::call_once(atExit, [] {
-    Objects();
-    std::atexit(ReapOrphansAtExit);
-  });
-  ReapOrphans();
-
   if (commandLine == nullptr || commandLine[0] == 0 || startupInfo == nullptr ||
       processInformation == nullptr) {
     return Fail(ERROR_INVALID_PARAMETER);
@@ -202,6 +247,8 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
     if (plan.FDirectory.empty()) return Fail(ERROR_DIRECTORY);
   }
   plan.FNewSession = (creationFlags & DETACHED_PROCESS) != 0;
+  plan.FSuspended = (creationFlags & CREATE_SUSPENDED) != 0;
+  plan.FParent = ::getpid();
   plan.FMaxFd = MaxFd();
 
   // Held until the child has its copies, so no standard handle closes under it.
@@ -224,6 +271,15 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
   UniqueFd errorRead(errorPipe[0]);
   UniqueFd errorWrite(AboveStandard(errorPipe[1]));
   if (errorWrite.Get() < 0) return Fail(ERROR_TOO_MANY_OPEN_FILES);
+  UniqueFd resumeRead;
+  UniqueFd resumeWrite;
+  if (plan.FSuspended) {
+    int resumePipe[2];
+    if (::pipe2(resumePipe, O_CLOEXEC) != 0) return Fail(ErrorFromErrno(errno));
+    resumeRead.Reset(AboveStandard(resumePipe[0]));
+    resumeWrite.Reset(resumePipe[1]);
+    if (resumeRead.Get() < 0) return Fail(ERROR_TOO_MANY_OPEN_FILES);
+  }
 
   // No signal handler of ours may run in the child before it has reset them.
   sigset_t all;
@@ -231,36 +287,64 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t pid = ::fork();
-  if (pid == 0) RunChild(plan, errorWrite.Get());
+  if (pid == 0) RunChild(plan, errorWrite.Get(), resumeRead.Get());
   const int forkError = errno;
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   if (pid < 0) return Fail(ErrorFromErrno(forkError));
 
   errorWrite.Reset();
+  resumeRead.Reset();
   ChildFailure failure{};
-  ssize_t n;
-  do {
-    n = ::read(errorRead.Get(), &failure, sizeof failure);
-  } while (n < 0 && errno == EINTR);
-  if (n > 0) {
+  const ssize_t n = ReadReport(errorRead.Get(), failure);
+  if (n > 0 && failure.FStage != Stage::Ready) {
     // The child has exited already; reaping it leaves no zombie.
     WaitPid(pid, nullptr, 0);
-    switch (failure.FStage) {
-      case Stage::Directory:
-        return Fail(ERROR_DIRECTORY);
-      case Stage::Exec:
-        return Fail(failure.FError == ENOMEM ? ERROR_NOT_ENOUGH_MEMORY : ERROR_FILE_NOT_FOUND);
-      case Stage::Setup:
-        break;
-    }
-    return Fail(ErrorFromErrno(failure.FError));
+    return StartFailed(failure);
   }
 
+  auto child = std::make_shared<Process>(pid);
+  auto thread = std::make_shared<Thread>();
+  if (plan.FSuspended) {
+    thread->FResume.Reset(resumeWrite.Release());
+    thread->FReport.Reset(errorRead.Release());
+  }
+  Watch(child);
   Registry& registry = Objects();
   const std::lock_guard<std::mutex> lock(registry.FLock);
-  processInformation->hProcess = Add(registry, std::make_shared<Process>(pid));
-  processInformation->hThread = Add(registry, std::make_shared<Thread>());
+  processInformation->hProcess = Add(registry, child);
+  processInformation->hThread = Add(registry, thread);
   processInformation->dwProcessId = static_cast<DWORD>(pid);
   processInformation->dwThreadId = static_cast<DWORD>(pid);
   return TRUE;
+}
+
+// The previous suspend count: 1 for a child held by CREATE_SUSPENDED, now running its program; 0
+// for one that ran already. A program that cannot be run fails here then, as CreateProcessW would
+// have failed for it, and the child has ended.
+DWORD ResumeThread(HANDLE handle) {
+  std::shared_ptr<Thread> thread;
+  {
+    Registry& registry = Objects();
+    const std::lock_guard<std::mutex> lock(registry.FLock);
+    const std::shared_ptr<Object> object = FindLocked(registry, handle);
+    if (!object || object->FKind != Kind::Thread) {
+      Fail(ERROR_INVALID_HANDLE);
+      return static_cast<DWORD>(-1);
+    }
+    thread = std::static_pointer_cast<Thread>(object);
+  }
+  if (thread->FResume.Get() < 0) return 0;
+  // A child killed while it waited fails the go, without a SIGPIPE in this program.
+  const char go = 1;
+  const ssize_t written = WriteNoSignal(thread->FResume.Get(), &go, 1);
+  thread->FResume.Reset();
+  ChildFailure failure{};
+  const ssize_t n = ReadReport(thread->FReport.Get(), failure);
+  thread->FReport.Reset();
+  if (written != 1 || n > 0) {
+    if (written != 1) tLastError = ERROR_GEN_FAILURE;
+    if (n > 0) StartFailed(failure);
+    return static_cast<DWORD>(-1);
+  }
+  return 1;
 }

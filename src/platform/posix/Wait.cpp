@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "ProcessesPrivate.h"
@@ -37,6 +39,32 @@ void Poll(Process& process) {
   process.FExitCode = result == process.FPid ? ExitCodeOf(status) : 1;
 }
 
+void Watch(const std::shared_ptr<Process>& process) {
+  std::thread([process] {
+    for (;;) {
+      // Waits without reaping: the pid stays this child's until it is reaped under the lock, so
+      // nothing that signals it under the lock can hit a stranger that got the pid again.
+      siginfo_t info{};
+      const int waited =
+          ::waitid(P_PID, static_cast<id_t>(process->FPid), &info, WEXITED | WNOWAIT);
+      if (waited < 0 && errno == EINTR) continue;
+      {
+        Registry& registry = Objects();
+        const std::lock_guard<std::mutex> lock(registry.FLock);
+        Poll(*process);
+        if (process->FEnded) return;
+      }
+      // Not reached while the child is ours; never spin if it is somehow.
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }).detach();
+}
+
+void KillLocked(Process& process) {
+  Poll(process);
+  if (!process.FEnded) ::kill(process.FPid, SIGKILL);
+}
+
 }  // namespace posix
 
 using namespace posix;
@@ -44,7 +72,6 @@ using namespace posix;
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
   Registry& registry = Objects();
   const std::lock_guard<std::mutex> lock(registry.FLock);
-  ReapOrphansLocked(registry);
   const std::shared_ptr<Object> object = FindLocked(registry, process);
   if (!object || object->FKind != Kind::Process) return Fail(ERROR_INVALID_HANDLE);
   if (exitCode == nullptr) return Fail(ERROR_INVALID_PARAMETER);

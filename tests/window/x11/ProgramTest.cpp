@@ -30,6 +30,7 @@
 #include <gdk/gdk.h>
 // clang-format on
 
+#include "SoundCheck.h"
 #include "TestSupport.h"
 #include "XDriver.h"
 
@@ -159,6 +160,7 @@ class ProgramTest : public ::testing::Test {
                                                    {"XDG_DATA_HOME", DesktopOpener().string()},
                                                    {"XDG_CONFIG_HOME", DesktopOpener().string()}};
     environment.insert(more.begin(), more.end());
+    for (const auto& [name, value] : MoreEnvironment()) environment[name] = value;
     program = xdriver::Launch(start.string(), {}, environment, (dir / "output.log").string());
     top = X.FindWindowByPid(program.Pid(), kWait);
     ASSERT_NE(top, 0u) << "no window of the program";
@@ -176,6 +178,9 @@ class ProgramTest : public ::testing::Test {
     for (const pid_t pid : PlayersFrom(player)) kill(pid, SIGKILL);
     fs::remove_all(dir);
   }
+
+  // What a fixture adds to the program's environment; dir exists when it is asked.
+  virtual std::map<std::string, std::string> MoreEnvironment() { return {}; }
 
   // The program's own desktop folders, whose default opener for the homepage's scheme writes
   // down the address it is given, in opened.txt beside it; it takes precedence over the system's.
@@ -662,6 +667,128 @@ TEST_P(ProgramLayoutTest, CtrlWithTheOKeyOpensWindowedAndInFullScreen) {
   EXPECT_TRUE(Ended(kWait)) << "the program did not end";
 }
 
+// Every way the program can end takes its player with it within 2 s: Close stops it, Exit and
+// the signals a session sends end the program cleanly, and when the program dies at once
+// (SIGKILL, or its X connection cut) the kernel's parent-death signal ends the player.
+enum class Ending { Close, Exit, Term, Int, Hup, Kill, XLost, TermInDialog };
+struct EndingCase {
+  const char* name;
+  Ending how;
+  bool programEnds;
+  bool cleanExit;  // exit status 0, the forms destroyed
+};
+void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.name; }
+
+class ProgramEndingTest : public ProgramTest, public ::testing::WithParamInterface<EndingCase> {};
+
+// Not running: gone, or ended and waiting to be reaped by whoever is its parent now.
+bool NotRunning(pid_t pid) { return !testsupport::ProcessRuns(pid).value_or(false); }
+
+TEST_P(ProgramEndingTest, LeavesNoPlayerRunning) {
+  const EndingCase& ending = GetParam();
+  const std::optional<PlayerRun> run = Open(credits, 0);
+  ASSERT_TRUE(run.has_value()) << "credits.bik did not start playing";
+  ASSERT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == "Vidorra - " + credits; }, kWait));
+  if (ending.how == Ending::TermInDialog) {
+    // The video plays on while the Open dialog waits for an answer.
+    X.Press("ctrl+o");
+    ASSERT_NE(X.FindWindowByTitle("Open", kWait), 0u) << "Ctrl+O opened no dialog";
+  }
+  const auto start = std::chrono::steady_clock::now();
+  switch (ending.how) {
+    case Ending::Close:
+      Keys({"F10", "Down", "Down", "Return"});
+      break;
+    case Ending::Exit:
+      X.Press("alt+F4");
+      break;
+    case Ending::Term:
+      kill(program.Pid(), SIGTERM);
+      break;
+    case Ending::TermInDialog:
+      kill(program.Pid(), SIGTERM);
+      break;
+    case Ending::Int:
+      kill(program.Pid(), SIGINT);
+      break;
+    case Ending::Hup:
+      kill(program.Pid(), SIGHUP);
+      break;
+    case Ending::Kill:
+      kill(program.Pid(), SIGKILL);
+      break;
+    case Ending::XLost: {
+      Display* display = static_cast<Display*>(X.NativeDisplay());
+      XKillClient(display, top);
+      XSync(display, False);
+      break;
+    }
+  }
+  const bool gone = xdriver::WaitFor([&] { return NotRunning(run->pid); }, 2s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  EXPECT_TRUE(gone) << "the player still runs 2 s after " << ending.name;
+  std::printf("ending %s: the player gone after %lld ms\n", ending.name,
+              static_cast<long long>(took.count()));
+  if (ending.programEnds) {
+    const std::optional<int> status = program.Wait(kWait);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    if (ending.cleanExit) {
+      EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    }
+  } else {
+    EXPECT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == "Vidorra"; }, kWait));
+    EXPECT_TRUE(program.Running());
+  }
+  EXPECT_TRUE(xdriver::WaitFor([&] { return PlayersFrom(player).empty(); }, 2s))
+      << "a player from the program's folder still runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProgramEndingTest,
+                         ::testing::Values(EndingCase{"Close", Ending::Close, false, false},
+                                           EndingCase{"Exit", Ending::Exit, true, true},
+                                           EndingCase{"SIGTERM", Ending::Term, true, true},
+                                           EndingCase{"SIGINT", Ending::Int, true, true},
+                                           EndingCase{"SIGHUP", Ending::Hup, true, true},
+                                           EndingCase{"SIGKILL", Ending::Kill, true, false},
+                                           EndingCase{"XLost", Ending::XLost, true, false},
+                                           EndingCase{"SIGTERMInTheOpenDialog",
+                                                      Ending::TermInDialog, true, true}),
+                         [](const ::testing::TestParamInfo<EndingCase>& ending) {
+                           return std::string(ending.param.name);
+                         });
+
+// A player that ends by itself is reaped at once, not left a zombie until the next Open or
+// Close; the program stays as it was, and Close still works.
+TEST_F(ProgramTest, APlayerThatEndsByItselfIsReapedAtOnce) {
+  const std::optional<PlayerRun> run = Open(cove, 0);
+  ASSERT_TRUE(run.has_value()) << "tvrncove.bik did not start playing";
+  ASSERT_TRUE(xdriver::WaitFor([&] { return NotRunning(run->pid); }, 30s))
+      << "the 4.3 s video did not end";
+  const auto ended = std::chrono::steady_clock::now();
+  const bool reaped =
+      xdriver::WaitFor([&] { return !testsupport::ReadProcessStat(run->pid).has_value(); }, 2s);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - ended);
+  EXPECT_TRUE(reaped) << "the ended player is still a zombie 2 s later";
+  std::printf("a player that ended by itself: reaped within %lld ms\n",
+              static_cast<long long>(took.count()));
+  std::this_thread::sleep_for(2s);
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const auto stat = testsupport::ReadProcessStat(std::stol(name));
+    if (stat && stat->Parent == program.Pid()) {
+      EXPECT_NE(stat->State, 'Z') << "a <defunct> child of the program: " << stat->Pid;
+    }
+  }
+  EXPECT_EQ(X.Title(top), "Vidorra - " + cove);
+  Keys({"F10", "Down", "Down", "Return"});
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == "Vidorra"; }, kWait));
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait)) << "the program did not end";
+}
+
 // Alone, the layout has no Latin group: the key's place on a US keyboard counts. Beside a Latin
 // layout, the key's letter there does.
 INSTANTIATE_TEST_SUITE_P(Layouts, ProgramLayoutTest,
@@ -675,5 +802,50 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ProgramLayoutTest,
                              name += *c == ',' ? '_' : *c;
                            return name;
                          });
+
+// The program plays the tone sample's sound as a user opens it, into a sink of the program's
+// own: a HOME whose ~/.asoundrc makes ALSA's default a file (the plug converts the player's
+// samples to 16-bit PCM, which the file's header then names), and no sound server to reach. Never
+// the machine's sound device.
+class ProgramSoundTest : public ProgramTest {
+ protected:
+  std::map<std::string, std::string> MoreEnvironment() override {
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    std::ofstream(home / ".asoundrc")
+        << "pcm.!default {\n  type plug\n  slave {\n    pcm \"recording\"\n    format S16_LE\n  "
+           "}\n}\n"
+        << "pcm.recording {\n  type file\n  slave.pcm \"null\"\n  file \"" << Recording().string()
+        << "\"\n  format \"wav\"\n}\n";
+    std::ofstream(home / "pulse-client.conf") << "autospawn = no\n";
+    return {{"HOME", home.string()},
+            {"PULSE_SERVER", "unix:" + (dir / "no-sound-server").string()},
+            {"PULSE_CLIENTCONFIG", (home / "pulse-client.conf").string()},
+            {"JACK_NO_START_SERVER", "1"}};
+  }
+  fs::path Recording() const { return dir / "recording.wav"; }
+};
+
+TEST_F(ProgramSoundTest, PlaysTheToneSampleWithItsSound) {
+  const std::string tone = Media("credits-tone.bik");
+  const std::optional<PlayerRun> run = Open(tone, 0);
+  ASSERT_TRUE(run.has_value()) << "credits-tone.bik did not start playing";
+  ASSERT_TRUE(xdriver::WaitFor([&] { return NotRunning(run->pid); }, 40s))
+      << "the 9.1 s video did not end";
+  std::string error;
+  const soundcheck::Recording recording = soundcheck::ReadWav(Recording().string(), error);
+  ASSERT_TRUE(error.empty()) << error;
+  const soundcheck::Figures f = soundcheck::Measure(recording);
+  std::printf("recorded %zu frames at %d Hz: %s\n", recording.Samples.size(), recording.Rate,
+              soundcheck::Describe(f).c_str());
+  ASSERT_TRUE(f.Sounding) << "the recording is silent";
+  EXPECT_NEAR(f.Level, -13.7, 3.0);
+  EXPECT_NEAR(f.Pitch, 689.0, 5.0);
+  EXPECT_GE(f.LowMarkerAt, 0) << "no start marker";
+  EXPECT_GT(f.HighMarkerAt, f.LowMarkerAt) << "no end marker after the start marker";
+  EXPECT_NEAR(f.Length, 9.1, 0.3);
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait)) << "the program did not end";
+}
 
 }  // namespace
