@@ -25,7 +25,5 @@ std::optional<Point> SelectedRow(Driver& x, XWindow dialog, Clock::duration time
 Point OpenButton(Driver& x, XWindow dialog);
 // A click once the pointer is there.
 void ClickAt(Driver& x, const Point& at);
-// Two clicks close enough together for a double-click.
-void DoubleClick(Driver& x, const Point& at);
 
 }  // namespace xdriver
