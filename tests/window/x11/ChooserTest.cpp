@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -52,10 +53,17 @@ class ChooserTest : public ::testing::Test {
     fs::create_directories(Folder());
     fs::copy_file(fs::path(VIDORRA_TEST_MEDIA_DIR) / "credits.bik", video);
     std::ofstream(Folder() / "zz-other.bik");
-    fs::copy_file(VIDORRA_TEST_PROGRAM, temp.Path() / "vidorra");
-    fs::create_symlink(VIDORRA_TEST_PLAYER, temp.Path() / "mplayer");
+    fs::path start = temp.Path() / "vidorra";
+    if (const char* launcher = std::getenv("VIDORRA_TEST_LAUNCHER")) {
+      // The installed program, started by its launcher.
+      start = launcher;
+    } else {
+      // A program directory as installed: the program and the player link beside it.
+      fs::copy_file(VIDORRA_TEST_PROGRAM, start);
+      fs::create_symlink(VIDORRA_TEST_PLAYER, temp.Path() / "mplayer");
+    }
     // The dialog records what it opens in the recent files: in the test's own folder.
-    program = xdriver::Launch((temp.Path() / "vidorra").string(), {},
+    program = xdriver::Launch(start.string(), {},
                               {{"GSETTINGS_BACKEND", "memory"},
                                {"NO_AT_BRIDGE", "1"},
                                {"XDG_DATA_HOME", (temp.Path() / "data").string()}},
