@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -103,15 +104,19 @@ std::function<void()> Prepare(xdriver::Driver& x, TWay way, const fs::path& file
   return [&x, at] { x.Click(at.x, at.y); };
 }
 
-// A pixel that is neither black nor the window's idle colour: the first picture of a video.
+// A picture of the video: many colours other than black and the window's idle colour. A few
+// would not do: a window's background shows in a strip a resize has just uncovered, and the
+// dialog's greys can linger where nothing has painted yet.
 bool ShowsPicture(xdriver::Driver& x, XWindow window, const Rgb& idle) {
   if (!x.Viewable(window)) return false;
   try {
     const xdriver::Image image = x.Grab(x.ClientGeometry(window));
+    std::set<int> colours;
     for (int y = 0; y < image.Height(); y += 2)
       for (int column = 0; column < image.Width(); column += 2) {
         const Rgb c = image.At(column, y);
-        if (c != kBlack && c != idle) return true;
+        if (c != kBlack && c != idle) colours.insert((c.r << 16) | (c.g << 8) | c.b);
+        if (colours.size() >= 64) return true;
       }
   } catch (const std::exception&) {
     // The window went or moved off the screen between the two questions.
