@@ -15,8 +15,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "PlayForms.h"
