@@ -61,6 +61,29 @@ bool WindowManagerRunning() {
   return check.type == XA_WINDOW && check.count == 1;
 }
 
+namespace {
+// Whether the atom list property of window holds the atom named name.
+bool ListHolds(unsigned long window, const char* list, const char* name) {
+  Display* dpy = Dpy();
+  const Property p(dpy, window, list, XA_ATOM, 4096);
+  if (p.type != XA_ATOM || p.format != 32) return false;
+  const Atom wanted = XInternAtom(dpy, name, False);
+  // Format-32 properties arrive as longs.
+  const long* atoms = reinterpret_cast<const long*>(p.data);
+  for (unsigned long i = 0; i < p.count; ++i)
+    if (static_cast<Atom>(atoms[i]) == wanted) return true;
+  return false;
+}
+}  // namespace
+
+bool WindowManagerSupports(const char* hint) {
+  return ListHolds(DefaultRootWindow(Dpy()), "_NET_SUPPORTED", hint);
+}
+
+bool WmFullScreen(unsigned long window) {
+  return ListHolds(window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
+}
+
 void RequestFrameExtents(unsigned long window) {
   Display* dpy = Dpy();
   XEvent request{};

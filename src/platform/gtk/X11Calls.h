@@ -12,6 +12,8 @@ namespace x11 {
 unsigned long XidOf(GdkWindow* window);
 
 bool WindowManagerRunning();
+// Whether the window manager lists the hint (an atom name) in _NET_SUPPORTED.
+bool WindowManagerSupports(const char* hint);
 // Asks the window manager to set _NET_FRAME_EXTENTS on a window not yet mapped.
 void RequestFrameExtents(unsigned long window);
 
@@ -19,6 +21,8 @@ struct Extents {
   int left = 0, right = 0, top = 0, bottom = 0;
 };
 std::optional<Extents> FrameExtents(unsigned long window);
+// Whether the window's _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN, whoever set it.
+bool WmFullScreen(unsigned long window);
 
 // A window's origin in root coordinates and its size, as the server has them now.
 struct Placement {
