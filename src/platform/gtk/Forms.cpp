@@ -38,6 +38,13 @@ std::optional<TFrameExtents> DecoratedFrame(unsigned long window) {
   return TFrameExtents{e->left, e->top, e->right, e->bottom, 0};
 }
 
+// The window manager named another window active: one of ours in full screen that it names,
+// but left without the keyboard, takes the keyboard itself. xfwm4 does that to a window kept
+// above the others once another window closes: F11 and Escape would reach no one.
+void ActiveWindowChanged(unsigned long time) {
+  for (GtkForm* form : Forms()) form->ActiveWindowChanged(time);
+}
+
 bool SameFrame(const TFrameExtents& a, const TFrameExtents& b) {
   return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
@@ -77,6 +84,7 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
     throw Exception("cannot create the native client window");
   }
   FXid = x11::XidOf(area);
+  x11::WatchActiveWindow(gtkbackend::ActiveWindowChanged);
   RequestFrameExtents();
   Register(this);
 }
@@ -253,6 +261,12 @@ void GtkForm::SetTopmost(bool topmost) {
   if (GdkWindow* window = gtk_widget_get_window(FWindow))
     gdk_window_set_fullscreen_mode(window, GDK_FULLSCREEN_ON_ALL_MONITORS);
   gtk_window_fullscreen(GTK_WINDOW(FWindow));
+}
+
+void GtkForm::ActiveWindowChanged(unsigned long time) {
+  if (!FFullScreen || !gtk_widget_get_mapped(FWindow)) return;
+  const unsigned long xid = ToplevelXid();
+  if (xid != 0 && x11::ActiveWindow() == xid && !x11::HoldsFocus(xid)) x11::TakeFocus(xid, time);
 }
 
 void GtkForm::LeaveFullScreen() {

@@ -34,6 +34,8 @@ class GtkForm final : public NativeWindow {
   // SetWindowPos's HWND_TOPMOST and HWND_NOTOPMOST. Borderless and over the desktop, topmost
   // is the window manager's full-screen state.
   void SetTopmost(bool topmost);
+  // The window manager named another active window at the server's time.
+  void ActiveWindowChanged(unsigned long time);
 
   TForm& Form() const { return FForm; }
   GtkWindow* Toplevel() const { return GTK_WINDOW(FWindow); }
