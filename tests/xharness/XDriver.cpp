@@ -392,9 +392,19 @@ XWindow Driver::ActiveWindow() {
   Property p;
   if (GetProperty(D(FDisplay), DefaultRootWindow(D(FDisplay)), "_NET_ACTIVE_WINDOW", XA_WINDOW,
                   p) &&
-      p.count == 1)
+      p.count >= 1)  // xfwm4 adds a second window
     return *reinterpret_cast<const XWindow*>(p.data);
   return 0;
+}
+
+std::vector<XWindow> Driver::Stacking() {
+  Property p;
+  if (!GetProperty(D(FDisplay), DefaultRootWindow(D(FDisplay)), "_NET_CLIENT_LIST_STACKING",
+                   XA_WINDOW, p) ||
+      p.format != 32)
+    return {};
+  const auto* windows = reinterpret_cast<const XWindow*>(p.data);
+  return std::vector<XWindow>(windows, windows + p.count);
 }
 
 bool Driver::Activate(XWindow window, Clock::duration timeout, const std::function<void()>& pump) {
@@ -547,11 +557,25 @@ void Driver::DragBottomRightCorner(XWindow window, int dx, int dy) {
   Drag(x, y, x + dx, y + dy);
 }
 
-Image Driver::Grab(const Rect& area) {
+Image Driver::Grab(const Rect& area) { return GrabFrom(DefaultRootWindow(D(FDisplay)), area); }
+
+bool Driver::RootReadable() {
   Display* dpy = D(FDisplay);
-  XImage* image =
-      XGetImage(dpy, DefaultRootWindow(dpy), area.x, area.y, static_cast<unsigned>(area.width),
-                static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  XDestroyImage(image);
+  return true;
+}
+
+Image Driver::GrabWindow(XWindow window) {
+  const Rect r = ClientGeometry(window);
+  return GrabFrom(window, Rect{0, 0, r.width, r.height});
+}
+
+Image Driver::GrabFrom(XWindow drawable, const Rect& area) {
+  Display* dpy = D(FDisplay);
+  XImage* image = XGetImage(dpy, drawable, area.x, area.y, static_cast<unsigned>(area.width),
+                            static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
   if (image == nullptr) throw std::runtime_error("cannot read the screen at " + ToString(area));
   // XDestroyImage is a macro, so no function pointer.
   auto destroy = [](XImage* i) { XDestroyImage(i); };
@@ -592,6 +616,7 @@ bool Driver::ShowsPicture(XWindow window, const Rgb& idle) {
 }
 
 std::string Driver::Screenshot(const std::string& pngPath) {
+  if (!RootReadable()) return {};
   return Grab(ScreenSize()).Save(pngPath);
 }
 
