@@ -422,6 +422,21 @@ bool Driver::Activate(XWindow window, Clock::duration timeout, const std::functi
   return WaitFor([&] { return ActiveWindow() == window; }, timeout, pump);
 }
 
+void Driver::ChangeState(XWindow window, bool add, const std::string& state) {
+  Display* dpy = D(FDisplay);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(dpy, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = add ? 1 : 0;
+  e.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy, state.c_str(), False));
+  e.xclient.data.l[3] = 2;  // from a pager
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &e);
+  XFlush(dpy);
+}
+
 void Driver::RequestClose(XWindow window) {
   Display* dpy = D(FDisplay);
   XEvent e{};

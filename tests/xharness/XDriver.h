@@ -125,6 +125,9 @@ class Driver {
   Rect ScreenSize();
   // Asks the window manager to close the window, as its close button does.
   void RequestClose(XWindow window);
+  // Asks the window manager to add or remove a _NET_WM_STATE_* state, as a pager or the window
+  // manager's own rules do.
+  void ChangeState(XWindow window, bool add, const std::string& state);
 
   // "ctrl+o", "F11", "alt+F4", "shift+ctrl+Escape": modifiers, then an X key name.
   void Press(const std::string& combo);
