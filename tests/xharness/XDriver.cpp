@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -407,48 +408,38 @@ std::vector<XWindow> Driver::Stacking() {
   return std::vector<XWindow>(windows, windows + p.count);
 }
 
-bool Driver::Activate(XWindow window, Clock::duration timeout, const std::function<void()>& pump) {
-  Display* dpy = D(FDisplay);
+namespace {
+// A request about window to the window manager, as a pager sends it.
+void SendToWindowManager(Display* dpy, XWindow window, const char* type,
+                         std::initializer_list<long> data) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.message_type = XInternAtom(dpy, type, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = 2;  // from a pager: the window manager obeys at once
-  e.xclient.data.l[1] = CurrentTime;
+  int i = 0;
+  for (const long value : data) e.xclient.data.l[i++] = value;
   XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
              &e);
   XFlush(dpy);
+}
+}  // namespace
+
+bool Driver::Activate(XWindow window, Clock::duration timeout, const std::function<void()>& pump) {
+  // From a pager (2): the window manager obeys at once.
+  SendToWindowManager(D(FDisplay), window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
   return WaitFor([&] { return ActiveWindow() == window; }, timeout, pump);
 }
 
 void Driver::ChangeState(XWindow window, bool add, const std::string& state) {
   Display* dpy = D(FDisplay);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(dpy, "_NET_WM_STATE", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = add ? 1 : 0;
-  e.xclient.data.l[1] = static_cast<long>(XInternAtom(dpy, state.c_str(), False));
-  e.xclient.data.l[3] = 2;  // from a pager
-  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &e);
-  XFlush(dpy);
+  SendToWindowManager(
+      dpy, window, "_NET_WM_STATE",
+      {add ? 1 : 0, static_cast<long>(XInternAtom(dpy, state.c_str(), False)), 0, 2});
 }
 
 void Driver::RequestClose(XWindow window) {
-  Display* dpy = D(FDisplay);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(dpy, "_NET_CLOSE_WINDOW", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = CurrentTime;
-  e.xclient.data.l[1] = 2;
-  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &e);
-  XFlush(dpy);
+  SendToWindowManager(D(FDisplay), window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
 Rect Driver::ScreenSize() {

@@ -556,6 +556,15 @@ class DesktopTest : public ProgramTest {
     return run;
   }
 
+  // credits.bik playing windowed: its client area, and the window's bounds once settled.
+  void PlayCredits(XWindow& drawing, Rect& bounds) {
+    const std::optional<PlayerRun> run = Play(credits, 0, 800, 600);
+    ASSERT_TRUE(run.has_value()) << "credits.bik did not start playing";
+    drawing = run->window;
+    EXPECT_TRUE(VideoShown(drawing));
+    bounds = Settled([&] { return X.OuterGeometry(top); });
+  }
+
   // Full screen as a user sees it: the window and its client area over the whole screen, so no
   // frame shows, in the window manager's full-screen state, nothing of the panel left. (Not by
   // the frame extents: mutter leaves a full-screen window's as they were. Nor by the keep-above
@@ -678,11 +687,9 @@ TEST_F(DesktopTest, TheFirstWindowAndFittedOnesAreCentredInsideTheWorkArea) {
 }
 
 TEST_F(DesktopTest, FullScreenCoversTheScreenAndF11OrEscapeBringBackTheBounds) {
-  const std::optional<PlayerRun> run = Play(credits, 0, 800, 600);
-  ASSERT_TRUE(run.has_value()) << "credits.bik did not start playing";
-  const XWindow drawing = run->window;
-  EXPECT_TRUE(VideoShown(drawing));
-  const Rect before = Settled([&] { return X.OuterGeometry(top); });
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
 
   for (const char* leave : {"F11", "Escape"}) {
     SCOPED_TRACE(leave);
@@ -705,10 +712,9 @@ TEST_F(DesktopTest, FullScreenCoversTheScreenAndF11OrEscapeBringBackTheBounds) {
 }
 
 TEST_F(DesktopTest, FullScreenStaysAboveAnotherWindowAndKeysWorkAfterItClosed) {
-  const std::optional<PlayerRun> run = Play(credits, 0, 800, 600);
-  ASSERT_TRUE(run.has_value()) << "credits.bik did not start playing";
-  const XWindow drawing = run->window;
-  const Rect before = Settled([&] { return X.OuterGeometry(top); });
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
 
   // Windowed: another window takes the focus and closes; F11 still reaches the program.
   {
