@@ -598,6 +598,43 @@ class DesktopTest : public ProgramTest {
     std::fprintf(stderr, "screenshot of the window: %s\n", file.c_str());
     return file;
   }
+  // Many colours in each quarter: the picture is drawn over all of it, not yet at its old size
+  // in a corner.
+  static bool EveryQuarterShowsVideo(const xdriver::Image& image) {
+    const int w = image.Width() / 2, h = image.Height() / 2;
+    for (const auto& [left, top] :
+         {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
+      std::set<int> colours;
+      for (int y = top; y < top + h; y += 4)
+        for (int x = left; x < left + w; x += 4) {
+          const Rgb c = image.At(x, y);
+          colours.insert((c.r << 16) | (c.g << 8) | c.b);
+        }
+      if (colours.size() < 64) return false;
+    }
+    return true;
+  }
+  // Waits until the whole screen (on Xwayland: the full-screen window) shows the video, and
+  // keeps that very picture as the screenshot: the player clears its window when it is resized
+  // and draws the next frame in its own time.
+  bool ScreenShowsVideo(const std::string& what) {
+    std::optional<xdriver::Image> shown;
+    xdriver::WaitFor(
+        [&] {
+          xdriver::Image image = X.RootReadable() ? X.Grab(X.ScreenSize()) : X.GrabWindow(top);
+          if (!ShowsVideo(image) || !EveryQuarterShowsVideo(image)) return false;
+          shown = std::move(image);
+          return true;
+        },
+        kWait);
+    if (!shown) return false;
+    fs::create_directories(VIDORRA_SCREENSHOT_DIR);
+    std::fprintf(
+        stderr, "screenshot: %s\n",
+        shown->Save(std::string(VIDORRA_SCREENSHOT_DIR) + "/" + Desktop() + "-" + what + ".png")
+            .c_str());
+    return true;
+  }
   // Whether the window manager stacks a above b.
   bool StackedAbove(XWindow a, XWindow b) {
     const std::vector<XWindow> order = X.Stacking();
@@ -697,8 +734,8 @@ TEST_F(DesktopTest, FullScreenCoversTheScreenAndF11OrEscapeBringBackTheBounds) {
     EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
         << xdriver::ToString(X.ClientGeometry(top)) << " client "
         << xdriver::ToString(X.ClientGeometry(drawing));
-    EXPECT_TRUE(VideoShown(drawing)) << "no video in full screen";
-    Shot(std::string("fullscreen-then-") + leave);
+    EXPECT_TRUE(ScreenShowsVideo(std::string("fullscreen-then-") + leave))
+        << "no video over the whole screen";
     X.Press(leave);
     EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before); }, kWait))
         << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(before);
