@@ -82,6 +82,8 @@ build() {
 
 step "Linux build" build linux-ci
 step "Linux tests" run_ctest linux-ci
+# What the desktop cases measured, which ctest keeps in its log.
+grep -h "start to mapped on" build/linux-ci/Testing/Temporary/LastTest.log 2>/dev/null || true
 # Installs system-wide (as root) and purges again: the .deb made from the build just tested.
 step "Debian package" tests/package/run.sh build/linux-ci
 step "Sanitizer build" build linux-sanitize
