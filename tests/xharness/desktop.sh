@@ -41,9 +41,10 @@ else
   command -v Xvfb >/dev/null || missing Xvfb
 fi
 
-# The session's own bus: started by dbus-run-session, ended with it.
-if [ -z "${VIDORRA_DESKTOP_BUS:-}" ]; then
-  VIDORRA_DESKTOP_BUS=1 exec dbus-run-session -- "$0" "$desktop" "$panel" "$@"
+# The session's own bus: started by dbus-run-session, ended with it. What the bus starts
+# carries the session's mark in its environment, so that it can be found and ended too.
+if [ -z "${VIDORRA_DESKTOP_SESSION:-}" ]; then
+  VIDORRA_DESKTOP_SESSION=$$-$RANDOM$RANDOM exec dbus-run-session -- "$0" "$desktop" "$panel" "$@"
 fi
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/vidorra-desktop-XXXXXX") || exit 1
@@ -64,9 +65,24 @@ end_process() {
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
+# The services the bus started for the desktop (kwin has it start kglobalaccel, xfwm4 xfconfd)
+# would outlive it and hold the caller's output open: ended here. The bus itself, the other
+# child of dbus-run-session, is ended by dbus-run-session.
+end_session_services() {
+  local proc pid
+  for proc in /proc/[0-9]*; do
+    pid=${proc#/proc/}
+    [ "$pid" != $$ ] && [ "$pid" != "$PPID" ] || continue
+    grep -qzxF "VIDORRA_DESKTOP_SESSION=$VIDORRA_DESKTOP_SESSION" "$proc/environ" 2>/dev/null ||
+      continue
+    [ "$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')" != "$PPID" ] || continue
+    end_process "$pid"
+  done
+}
 cleanup() {
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do end_process "${pids[i]}"; done
+  end_session_services
   rm -rf "$dir"
 }
 trap cleanup EXIT
