@@ -575,6 +575,17 @@ class DesktopTest : public ProgramTest {
            X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
            (Panel() == 0 || X.Grab(Rect{0, 0, screen.width, Panel()}).Share(kPanelColour) == 0.0);
   }
+  // What CoversTheScreen looks at, for a failure's message.
+  std::string DescribeFullScreen(XWindow drawing) {
+    const Rect screen = X.ScreenSize();
+    std::string text = "window " + xdriver::ToString(X.ClientGeometry(top)) + ", client " +
+                       xdriver::ToString(X.ClientGeometry(drawing)) + ", state";
+    for (const std::string& state : X.WmState(top)) text += " " + state;
+    if (Panel() > 0)
+      text += ", panel colour in its band: " +
+              std::to_string(X.Grab(Rect{0, 0, screen.width, Panel()}).Share(kPanelColour));
+    return text;
+  }
   // Windowed again at exactly the bounds before.
   bool Restored(const Rect& before) {
     return X.OuterGeometry(top) == before && X.Decorated(top) &&
@@ -598,22 +609,6 @@ class DesktopTest : public ProgramTest {
     std::fprintf(stderr, "screenshot of the window: %s\n", file.c_str());
     return file;
   }
-  // Many colours in each quarter: the picture is drawn over all of it, not yet at its old size
-  // in a corner.
-  static bool EveryQuarterShowsVideo(const xdriver::Image& image) {
-    const int w = image.Width() / 2, h = image.Height() / 2;
-    for (const auto& [left, top] :
-         {std::pair{0, 0}, std::pair{w, 0}, std::pair{0, h}, std::pair{w, h}}) {
-      std::set<int> colours;
-      for (int y = top; y < top + h; y += 4)
-        for (int x = left; x < left + w; x += 4) {
-          const Rgb c = image.At(x, y);
-          colours.insert((c.r << 16) | (c.g << 8) | c.b);
-        }
-      if (colours.size() < 64) return false;
-    }
-    return true;
-  }
   // Waits until the whole screen (on Xwayland: the full-screen window) shows the video, and
   // keeps that very picture as the screenshot: the player clears its window when it is resized
   // and draws the next frame in its own time.
@@ -622,7 +617,9 @@ class DesktopTest : public ProgramTest {
     xdriver::WaitFor(
         [&] {
           xdriver::Image image = X.RootReadable() ? X.Grab(X.ScreenSize()) : X.GrabWindow(top);
-          if (!ShowsVideo(image) || !EveryQuarterShowsVideo(image)) return false;
+          // Hardly any of the player's black: the picture is scaled to the whole screen, no
+          // longer at its old size in a corner.
+          if (!ShowsVideo(image) || image.Share(Rgb{0, 0, 0}) > 0.05) return false;
           shown = std::move(image);
           return true;
         },
@@ -732,8 +729,7 @@ TEST_F(DesktopTest, FullScreenCoversTheScreenAndF11OrEscapeBringBackTheBounds) {
     SCOPED_TRACE(leave);
     X.Press("F11");
     EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
-        << xdriver::ToString(X.ClientGeometry(top)) << " client "
-        << xdriver::ToString(X.ClientGeometry(drawing));
+        << DescribeFullScreen(drawing);
     EXPECT_TRUE(ScreenShowsVideo(std::string("fullscreen-then-") + leave))
         << "no video over the whole screen";
     X.Press(leave);
@@ -758,10 +754,13 @@ TEST_F(DesktopTest, FullScreenStaysAboveAnotherWindowAndKeysWorkAfterItClosed) {
     OtherWindow other(X);
     ASSERT_TRUE(X.Activate(other.Window(), kWait)) << "the other window got no focus";
   }
-  std::this_thread::sleep_for(500ms);
+  // The window manager gives the window back its turn, as a user would wait for.
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.ActiveWindow() == top; }, kWait))
+      << "not active again after the other window closed";
+  std::this_thread::sleep_for(300ms);
   X.Press("F11");
   EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
-      << "F11 after another window closed: " << xdriver::ToString(X.ClientGeometry(top));
+      << "F11 after another window closed: " << DescribeFullScreen(drawing);
 
   // In full screen a newly activated window stays below it.
   {
@@ -773,10 +772,12 @@ TEST_F(DesktopTest, FullScreenStaysAboveAnotherWindowAndKeysWorkAfterItClosed) {
       EXPECT_EQ(X.Grab(X.ScreenSize()).Share(kOtherColour), 0.0)
           << "the other window shows over the full screen";
     }
-    EXPECT_TRUE(CoversTheScreen(drawing));
+    EXPECT_TRUE(CoversTheScreen(drawing)) << DescribeFullScreen(drawing);
     Shot("fullscreen-over-another");
   }
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.ActiveWindow() == top; }, kWait))
+      << "not active again after the other window closed";
+  std::this_thread::sleep_for(300ms);
   // It closed: Escape reaches the program again.
   X.Press("Escape");
   EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before); }, kWait))
