@@ -360,8 +360,10 @@ TEST_F(ProgramTest, PlaysResizesGoesFullScreenAndEndsWithThePlayer) {
   X.Press("Escape");
   EXPECT_TRUE(xdriver::WaitFor([&] { return X.OuterGeometry(top) == playing; }, kWait))
       << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(playing);
-  EXPECT_TRUE(X.Decorated(top));
-  EXPECT_FALSE(X.HasWmState(top, "_NET_WM_STATE_ABOVE"));
+  // The window manager tells its states in its own time.
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] { return X.Decorated(top) && !X.HasWmState(top, "_NET_WM_STATE_ABOVE"); }, kWait));
+  EXPECT_EQ(X.OuterGeometry(top), playing);
 
   // A drag on the frame: the client area keeps the video's 4:3.
   X.DragBottomRightCorner(top, -200, -40);
