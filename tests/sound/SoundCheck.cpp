@@ -41,6 +41,22 @@ double Frequency(const std::vector<float>& s, int rate, std::size_t from, std::s
   return (crossings - 1) * rate / (last - first);
 }
 
+// The median over 50 ms windows that sound: a sink that drops a buffer under load leaves a
+// short gap, which would pull a count of crossings over the whole span low.
+double Pitch(const std::vector<float>& s, int rate, std::size_t from, std::size_t to,
+             double silence) {
+  const std::size_t window = static_cast<std::size_t>(rate) / 20;
+  std::vector<double> found;
+  for (std::size_t w = from; w + window <= to; w += window) {
+    if (Rms(s, w, w + window) <= silence) continue;
+    if (const double f = Frequency(s, rate, w, w + window); f > 0) found.push_back(f);
+  }
+  if (found.empty()) return 0;
+  const auto middle = found.begin() + static_cast<long>(found.size() / 2);
+  std::nth_element(found.begin(), middle, found.end());
+  return *middle;
+}
+
 }  // namespace
 
 Recording ReadWav(const std::string& path, std::string& error) {
@@ -113,7 +129,7 @@ Figures Measure(const Recording& recording) {
   const std::size_t from = first + static_cast<std::size_t>(0.5 * rate);
   const std::size_t to = std::min(last, first + static_cast<std::size_t>(3.5 * rate));
   figures.Level = 20.0 * std::log10(std::max(Rms(s, from, to), 1e-9));
-  figures.Pitch = Frequency(s, rate, from, to);
+  figures.Pitch = Pitch(s, rate, from, to, silence);
   // Each marker lasts 0.22 s: 50 ms windows, 25 ms apart, find it wherever it sounds.
   const std::size_t window = static_cast<std::size_t>(rate) / 20, step = window / 2;
   for (std::size_t w = first; w + window <= last; w += step) {

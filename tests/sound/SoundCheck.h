@@ -23,7 +23,7 @@ struct Figures {
   double Start = 0, End = 0;  // seconds: the first and the last 10 ms that sound
   double Length = 0;          // End - Start
   double Level = 0;           // RMS of the tone, dBFS, from 0.5 s to 3.5 s after the start
-  double Pitch = 0;           // Hz, over the same span
+  double Pitch = 0;           // Hz, the median of the same span's 50 ms windows
   double LowMarkerAt = -1;    // seconds: where the low marker first sounds; -1 if nowhere
   double HighMarkerAt = -1;   // and the high one
 };

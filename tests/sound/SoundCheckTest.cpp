@@ -58,6 +58,17 @@ TEST(SoundCheck, MeasuresTheSampleAsItShouldSound) {
   EXPECT_NEAR(f.HighMarkerAt, 0.4 + 9.10 - 0.22, 0.06);
 }
 
+// A sink that drops a buffer under load: the gap is no change of pitch.
+TEST(SoundCheck, ReadsThePitchAcrossAShortGap) {
+  const soundcheck::Figures f = soundcheck::Measure(Make({{0.22, soundcheck::LowMarker, -13.7},
+                                                          {2.0, soundcheck::Tone, -13.7},
+                                                          {0.09, 0, 0},
+                                                          {3.0, soundcheck::Tone, -13.7},
+                                                          {0.22, soundcheck::HighMarker, -13.7}}));
+  ASSERT_TRUE(f.Sounding);
+  EXPECT_NEAR(f.Pitch, soundcheck::Tone, 0.5);
+}
+
 struct Wrong {
   const char* name;
   std::vector<Piece> pieces;

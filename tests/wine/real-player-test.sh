@@ -237,9 +237,19 @@ check "the refused file leaves no player running" until_true 10 no_player_left
 # ---- Alt+F4 while playing ----
 open_file "$wtvrncove"
 check "a player runs before Alt+F4" until_true 30 attached 256 120
-press alt+F4
 ended() { ! kill -0 "$pid" 2>/dev/null; }
-check "Alt+F4 ends the program" until_true 30 ended
+# Alt+F4, again after a click into the window while the program is still there: after a message
+# box, keys may go to another window (see click_main).
+alt_f4_ends() {
+  local try
+  for try in 1 2 3; do
+    [ "$try" -gt 1 ] && click_main
+    press alt+F4
+    until_true 10 ended && return 0
+  done
+  return 1
+}
+check "Alt+F4 ends the program" alt_f4_ends
 check "Alt+F4 leaves no player running" until_true 10 no_player_left
 
 # ---- The player's settings: in the user's application data, not beside the program ----
@@ -353,8 +363,7 @@ for file in "$corpus"/*.bik; do
     check "$name: the program plays it or shows one of its messages" false
   fi
 done
-press alt+F4
-check "Alt+F4 ends the program after the inputs" until_true 30 ended
+check "Alt+F4 ends the program after the inputs" alt_f4_ends
 check "no player is left after the inputs" until_true 10 no_player_left
 
 # ---- The tone sample's sound, into a sink of this test's own ----
@@ -390,8 +399,7 @@ check "a changed player: \"Player error, please reinstall this software.\"" \
 press_in_box
 check "Enter closes the message" until_true 10 box_gone "Player error, please reinstall this software."
 check "the changed player was never started" no_player_left
-press alt+F4
-check "Alt+F4 ends that program too" until_true 30 ended
+check "Alt+F4 ends that program too" alt_f4_ends
 
 if [ "$failures" -gt 0 ]; then
   probe_now
