@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The life of one played file: set-up, checks, fitting the window, starting and stopping the
 // player, and the Open and Close commands.
-#include "Playback.h"
-
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "../platform/Dialogs.h"
-#include "../window/AspectRatio.h"
-#include "../window/PlayForms.h"
-#include "PlayerContract.h"
-#include "PlayerIdentity.h"
+#include "../player/ColorKey.h"
+#include "../player/PlayerContract.h"
+#include "../player/PlayerIdentity.h"
+#include "AspectRatio.h"
+#include "PlayForms.h"
 
 namespace {
 const String ErrorTitle = u"Error";
