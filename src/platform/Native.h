@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "common/OsServices.h"
 
 // Sizes the window system adds around the client area.
 struct TFrameExtents {
@@ -57,6 +58,4 @@ void SetCursor(TCursor cursor);
 void Desktop(int& left, int& top, int& width, int& height);
 void WorkArea(int& left, int& top, int& width, int& height);
 int ScreenPixelsPerInch();
-// Defined once per operating system (posix/, win32/), not by each backend.
-String ExeName();
 }  // namespace native
