@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The registry of the handles the POSIX services give out, and closing them.
-#include "PosixHooks.h"
-#include "ProcessesPrivate.h"
+#include "HandleCount.h"
+#include "HandleObjects.h"
 
 namespace posix {
 

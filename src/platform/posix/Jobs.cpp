@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-#include "ProcessesPrivate.h"
+#include "HandleObjects.h"
 
 using namespace posix;
 
