@@ -51,14 +51,7 @@ BOOL CloseHandle(HANDLE handle) {
     if (it == registry.FObjects.end()) return Fail(ERROR_INVALID_HANDLE);
     object = std::move(it->second);
     registry.FObjects.erase(it);
-    if (object->FKind == Kind::Job) {
-      auto& job = static_cast<Job&>(*object);
-      for (const std::weak_ptr<Process>& member : job.FMembers) {
-        if (const std::shared_ptr<Process> child = member.lock(); child && job.FKillOnClose) {
-          KillLocked(*child);
-        }
-      }
-    }
+    object->HandleClosedLocked();
   }
   return TRUE;
 }
