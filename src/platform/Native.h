@@ -42,6 +42,10 @@ struct TMessageLook {
   TMessageIcon Icon = TMessageIcon::None;
 };
 TMessageLook MessageLook(TMsgDlgType type);
+// The icon of a message box's type (its MB_ICON* bits), and the MB_ICON* bits of an icon: one
+// table for every backend.
+TMessageIcon MessageBoxIcon(UINT type);
+UINT MessageBoxIconBits(TMessageIcon icon);
 
 // Defined by the backend that is linked.
 std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form);

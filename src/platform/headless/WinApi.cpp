@@ -36,22 +36,7 @@ HWND SetActiveWindow(HWND window) {
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  using headless::MessageIcon;
-  MessageIcon icon = MessageIcon::None;
-  switch (type & 0xF0) {
-    case MB_ICONERROR:
-      icon = MessageIcon::Error;
-      break;
-    case 0x20:  // MB_ICONQUESTION
-      icon = MessageIcon::Question;
-      break;
-    case 0x30:  // MB_ICONWARNING
-      icon = MessageIcon::Warning;
-      break;
-    case MB_ICONINFORMATION:
-      icon = MessageIcon::Information;
-      break;
-  }
+  const TMessageIcon icon = MessageBoxIcon(type);
   State& state = TheState();
   state.Messages.push_back(
       {headless::MessageKind::MessageBoxW, owner, Text(caption), Text(text), icon, type});
