@@ -56,9 +56,9 @@ echo "tvrncove.bik"
 "$build/bench/window_bench" open "$media/tvrncove.bik" "$runs"
 echo
 echo "tvrncove.bik"
-# The path as the dialog gives it back: absolute, without links.
+# Typed path, list row and double-click; the file is chosen from a folder of the benchmark's own.
 "$build/bench/dialog_bench" "$build/src/window/vidorra" "$build/bench/dialog_return" \
-  "$(readlink -f "$build/bench/mplayer")" "$(readlink -f "$media/tvrncove.bik")" "$runs"
+  "$(readlink -f "$build/bench/mplayer")" "$media/tvrncove.bik" "$runs"
 echo
 "$build/bench/window_bench" cpu "$work/ten-seconds.avi" 10 3
 # The Windows figures under Wine, when the Windows build's tools are here.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The Windows figures under Wine, with the real mplayer.exe built from source: ProbeFile against
-# a bare "mplayer.exe -identify" in turns, and vidorra.exe's start to its window shown.
+# a bare "mplayer.exe -identify" in turns, vidorra.exe's start to its window shown, and Return in
+# its Open dialog to the play run's start against a bare identify and play run.
 #   bench/wine.sh [RUNS]       (default 9 runs each; the probe three times that)
 # Builds the windows preset's benchmark into VIDORRA_WINE_BENCH_BUILD (default
 # build/wine-bench), runs in a Wine prefix of its own, and uses $DISPLAY when it is set, or an X
@@ -51,3 +52,6 @@ done
 echo
 wine "$build/bench/wine_bench.exe" startup "$(winepath -w "$work/Vidorra/vidorra.exe")" "$runs" |
   tr -d '\r'
+echo
+wine "$build/bench/wine_bench.exe" open "$(winepath -w "$work/Vidorra/vidorra.exe")" \
+  "$(winepath -w "$media/tvrncove.bik")" "$runs" | tr -d '\r'

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "GtkWindows.h"
+#include "OpenButton.h"
 #include "Translate.h"
 
 std::string CaseInsensitiveGlob(const std::string& glob) {
@@ -105,8 +106,13 @@ bool TOpenDialog::Execute() {
   gtkbackend::RequireInitialized("the open dialog");
   GtkWidget* dialog = gtk_file_chooser_dialog_new(
       "Open", gtkbackend::DialogParent(OwnerHandle(Owner())), GTK_FILE_CHOOSER_ACTION_OPEN,
-      "_Cancel", GTK_RESPONSE_CANCEL, "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+      "_Cancel", GTK_RESPONSE_CANCEL, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  // Added as gtk_dialog_add_button adds its own: the chooser's look and default button stay.
+  GtkWidget* open = gtkbackend::NewOpenButton(chooser, "_Open");
+  gtk_widget_set_can_default(open, TRUE);
+  gtk_widget_show(open);
+  gtk_dialog_add_action_widget(GTK_DIALOG(dialog), open, GTK_RESPONSE_ACCEPT);
   gtk_file_chooser_set_local_only(chooser, TRUE);
   for (const auto& [description, patterns] : ParseFilter(Filter())) {
     GtkFileFilter* filter = gtk_file_filter_new();
@@ -128,7 +134,11 @@ bool TOpenDialog::Execute() {
       gtk_file_chooser_set_filename(chooser, current.c_str());
   }
   bool chosen = false;
-  if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  // Off the screen at once, before the name is read and the dialog's widgets are torn down.
+  gtk_widget_hide(dialog);
+  gdk_display_flush(gtk_widget_get_display(dialog));
+  if (response == GTK_RESPONSE_ACCEPT) {
     if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
       const std::string path = WithDefaultExt(name, StringToUtf8(DefaultExt()));
       g_free(name);

@@ -1,0 +1,289 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// The program's Open dialog on a real X server with openbox, driven as a user drives it: every
+// way of choosing a file plays it, a typed folder only shows the folder, and Cancel and Escape
+// keep what plays. The real mplayer plays a sample video (9 s long) copied into a folder of the
+// test's own.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ChooserDriver.h"
+#include "TestSupport.h"
+#include "XDriver.h"
+
+using namespace std::chrono_literals;
+using xdriver::XWindow;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto kWait = 10s;
+
+// A play run of the player: the program's child given "-wid", and the file it plays.
+struct PlayRun {
+  pid_t pid = 0;
+  std::string media;
+  bool operator==(const PlayRun&) const = default;
+};
+
+std::vector<std::string> ArgumentsOf(long pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+  std::vector<std::string> args;
+  for (std::string arg; std::getline(file, arg, '\0');) args.push_back(arg);
+  return args;
+}
+
+class ChooserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The folder the file is chosen from: the video, and a second name listed after it, so the
+    // location field has no single name to complete the typed folder to.
+    fs::create_directories(Folder());
+    fs::copy_file(fs::path(VIDORRA_TEST_MEDIA_DIR) / "credits.bik", video);
+    std::ofstream(Folder() / "zz-other.bik");
+    fs::path start = temp.Path() / "vidorra";
+    if (const char* launcher = std::getenv("VIDORRA_TEST_LAUNCHER")) {
+      // The installed program, started by its launcher.
+      start = launcher;
+    } else {
+      // A program directory as installed: the program and the player link beside it.
+      fs::copy_file(VIDORRA_TEST_PROGRAM, start);
+      fs::create_symlink(VIDORRA_TEST_PLAYER, temp.Path() / "mplayer");
+    }
+    // The dialog records what it opens in the recent files: in the test's own folder.
+    program = xdriver::Launch(start.string(), {},
+                              {{"GSETTINGS_BACKEND", "memory"},
+                               {"NO_AT_BRIDGE", "1"},
+                               {"XDG_DATA_HOME", (temp.Path() / "data").string()}},
+                              (temp.Path() / "output.log").string());
+    top = X.FindWindowByPid(program.Pid(), kWait);
+    ASSERT_NE(top, 0u) << "no window of the program";
+    ASSERT_TRUE(X.Activate(top, kWait));
+  }
+
+  void TearDown() override {
+    if (HasFailure()) {
+      fs::create_directories(VIDORRA_SCREENSHOT_DIR);
+      const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      X.Screenshot(std::string(VIDORRA_SCREENSHOT_DIR) + "/failed-" + name + ".png");
+      std::ifstream log(temp.Path() / "output.log");
+      std::cerr << "program output:\n" << log.rdbuf() << "\n";
+    }
+    const std::vector<PlayRun> runs = PlayRuns();
+    program.Terminate();
+    program.Wait(5s);
+    for (const PlayRun& run : runs) kill(run.pid, SIGKILL);
+  }
+
+  fs::path Folder() const { return temp.Path() / "media"; }
+
+  std::vector<PlayRun> PlayRuns() {
+    std::vector<PlayRun> runs;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      const auto stat = testsupport::ReadProcessStat(std::stol(name));
+      if (!stat || stat->Parent != program.Pid() || stat->State == 'Z') continue;
+      const std::vector<std::string> args = ArgumentsOf(stat->Pid);
+      for (const std::string& arg : args)
+        if (arg == "-wid") runs.push_back({static_cast<pid_t>(stat->Pid), args.back()});
+    }
+    return runs;
+  }
+
+  // A new play run of the video, other than the one before.
+  std::optional<PlayRun> NewPlayRun(const std::optional<PlayRun>& before) {
+    std::optional<PlayRun> found;
+    xdriver::WaitFor(
+        [&] {
+          for (const PlayRun& run : PlayRuns())
+            if (run.media == video.string() && run != before) found = run;
+          return found.has_value();
+        },
+        kWait);
+    return found;
+  }
+
+  // Ctrl+O and the dialog, active. The key goes to the program's window once the window
+  // manager has given the focus back from a dialog before.
+  XWindow OpenDialog() {
+    if (!X.Activate(top, kWait)) return 0;
+    X.Press("ctrl+o");
+    return xdriver::AwaitOpenDialog(X, kWait);
+  }
+
+  // In the open dialog: the typed folder and Return show the folder with the video's row
+  // selected; the row's middle. The first Return may only complete the folder's name, as GTK's
+  // chooser does on its own; a second one enters it then.
+  std::optional<xdriver::Point> ShowFolder(XWindow dialog) {
+    xdriver::TypeLocation(X, Folder().string());
+    X.Press("Return");
+    std::optional<xdriver::Point> row = xdriver::SelectedRow(X, dialog, 2s);
+    if (!row) {
+      X.Press("Return");
+      row = xdriver::SelectedRow(X, dialog, kWait);
+    }
+    // As a user reads the list before choosing.
+    std::this_thread::sleep_for(500ms);
+    return row;
+  }
+
+  bool Gone(XWindow dialog) {
+    return xdriver::WaitFor([&] { return !X.Exists(dialog) || !X.Viewable(dialog); }, kWait);
+  }
+
+  // No play run but this one, which may have come to its end meanwhile.
+  bool NothingElsePlays(const PlayRun& playing) {
+    for (const PlayRun& run : PlayRuns())
+      if (run != playing) return false;
+    return true;
+  }
+
+  // Plays the video through a typed path, for the cases that need something playing.
+  std::optional<PlayRun> PlayTyped() {
+    if (OpenDialog() == 0) return std::nullopt;
+    xdriver::TypeLocation(X, video.string());
+    X.Press("Return");
+    return NewPlayRun(std::nullopt);
+  }
+
+  testsupport::TempDir temp{"chooser"};
+  const fs::path video = fs::canonical(temp.Path()) / "media" / "video.bik";
+  xdriver::Driver X;
+  xdriver::Process program;
+  XWindow top = 0;
+};
+
+// Each way a user chooses the file plays it, and the next choice replaces what plays.
+TEST_F(ChooserTest, EveryWayOfChoosingTheFilePlaysIt) {
+  struct Case {
+    const char* way;
+    // With the dialog open: the choice, up to the last key or click.
+    std::function<bool(XWindow)> choose;
+  };
+  const Case cases[] = {
+      {"Return on a typed path",
+       [&](XWindow) {
+         xdriver::TypeLocation(X, video.string());
+         X.Press("Return");
+         return true;
+       }},
+      {"a click on Open after a typed path",
+       [&](XWindow dialog) {
+         xdriver::TypeLocation(X, video.string());
+         xdriver::ClickAt(X, xdriver::OpenButton(X, dialog));
+         return true;
+       }},
+      {"Return on the file's row",
+       [&](XWindow dialog) {
+         const std::optional<xdriver::Point> row = ShowFolder(dialog);
+         if (!row) return false;
+         // The focus stays in the hidden location field until the list is clicked; the pause
+         // keeps the click from counting as the first of a double-click.
+         xdriver::ClickAt(X, *row);
+         std::this_thread::sleep_for(700ms);
+         X.Press("Return");
+         return true;
+       }},
+      {"a double-click on the file's row",
+       [&](XWindow dialog) {
+         const std::optional<xdriver::Point> row = ShowFolder(dialog);
+         if (!row) return false;
+         xdriver::ClickAt(X, *row);
+         X.Click(row->x, row->y);
+         return true;
+       }},
+  };
+  std::optional<PlayRun> playing;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    const XWindow dialog = OpenDialog();
+    ASSERT_NE(dialog, 0u) << "no Open dialog";
+    ASSERT_TRUE(c.choose(dialog)) << "the folder's list showed no selected row";
+    EXPECT_TRUE(Gone(dialog)) << "the dialog stayed";
+    const std::optional<PlayRun> run = NewPlayRun(playing);
+    ASSERT_TRUE(run.has_value()) << "the video did not start playing";
+    EXPECT_TRUE(xdriver::WaitFor([&] { return PlayRuns() == std::vector<PlayRun>{*run}; }, kWait))
+        << "the run before is still there";
+    EXPECT_TRUE(
+        xdriver::WaitFor([&] { return X.Title(top) == "Vidorra - " + video.string(); }, kWait))
+        << X.Title(top);
+    playing = run;
+  }
+}
+
+// Return on a typed folder, and once more out of habit straight after: the dialog shows the
+// folder and nothing else happens; the video's row only plays when it is chosen.
+TEST_F(ChooserTest, ATypedFolderShowsTheFolderAndPlaysNothing) {
+  const std::optional<PlayRun> playing = PlayTyped();
+  ASSERT_TRUE(playing.has_value()) << "the video did not start playing";
+  const std::string title = "Vidorra - " + video.string();
+  ASSERT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == title; }, kWait));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const XWindow dialog = OpenDialog();
+    ASSERT_NE(dialog, 0u) << "no Open dialog";
+    xdriver::TypeLocation(X, Folder().string());
+    X.Press("Return");
+    std::this_thread::sleep_for(50ms);
+    X.Press("Return");
+    // Whatever the two keys lead to, it has happened by then.
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(X.Viewable(dialog)) << "the dialog answered a typed folder";
+    EXPECT_TRUE(NothingElsePlays(*playing)) << "a new play run started";
+    if (round == 0) {
+      EXPECT_EQ(PlayRuns(), std::vector<PlayRun>{*playing}) << "the video stopped";
+    }
+    EXPECT_EQ(X.Title(top), title);
+    // The folder is shown: its list has the video's row selected (once a name completed by the
+    // first key is entered by another Return).
+    if (!xdriver::SelectedRow(X, dialog, 2s)) X.Press("Return");
+    EXPECT_TRUE(xdriver::SelectedRow(X, dialog, kWait).has_value()) << "the folder is not shown";
+    X.Press("Escape");
+    EXPECT_TRUE(Gone(dialog));
+  }
+  EXPECT_TRUE(NothingElsePlays(*playing));
+}
+
+// Cancel and Escape close the dialog with another file typed into it, and the video plays on.
+TEST_F(ChooserTest, CancelAndEscapeKeepWhatPlays) {
+  const std::optional<PlayRun> playing = PlayTyped();
+  ASSERT_TRUE(playing.has_value()) << "the video did not start playing";
+  const std::string title = "Vidorra - " + video.string();
+  ASSERT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == title; }, kWait));
+  const std::string other = fs::canonical(fs::path(VIDORRA_TEST_MEDIA_DIR) / "tvrncove.bik");
+  // Alt+C is the Cancel button's mnemonic.
+  bool first = true;
+  for (const char* key : {"Escape", "alt+c"}) {
+    SCOPED_TRACE(key);
+    const XWindow dialog = OpenDialog();
+    ASSERT_NE(dialog, 0u) << "no Open dialog";
+    xdriver::TypeLocation(X, other);
+    X.Press(key);
+    // A completion list that the location field shows takes the first key for itself.
+    if (!xdriver::WaitFor([&] { return !X.Viewable(dialog); }, 1s)) X.Press(key);
+    EXPECT_TRUE(Gone(dialog)) << "the dialog stayed";
+    // Time for a play run that should not come.
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(NothingElsePlays(*playing)) << "a new play run started";
+    if (first) {
+      EXPECT_EQ(PlayRuns(), std::vector<PlayRun>{*playing}) << "the video stopped";
+    }
+    EXPECT_EQ(X.Title(top), title);
+    first = false;
+  }
+}
+
+}  // namespace
