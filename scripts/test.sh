@@ -128,6 +128,8 @@ build() {
 
 step "Linux build" build linux-ci
 step "Linux tests" run_ctest linux-ci
+# What the desktop cases measured, which ctest keeps in its log.
+grep -h "start to mapped on" build/linux-ci/Testing/Temporary/LastTest.log 2>/dev/null || true
 # Installs system-wide (as root) and purges again: the .deb made from the build just tested.
 package_log=$(mktemp)
 package() {

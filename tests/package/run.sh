@@ -250,7 +250,7 @@ wait
 media=$(grep -E '^VIDORRA_MEDIA_DIR:' "$build/CMakeCache.txt" | cut -d= -f2-)
 if [ -f "$media/credits.bik" ] && [ -f "$media/tvrncove.bik" ]; then
   if VIDORRA_TEST_LAUNCHER=/usr/bin/vidorra GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-    timeout 240 "$build/tests/window/window_x11_tests" '--gtest_filter=-Layouts/*' \
+    timeout 240 "$build/tests/window/window_x11_tests" '--gtest_filter=-Layouts/*:DesktopTest.*' \
     >"$work/play.log" 2>&1; then
     grep -E '^\[ +(OK|PASSED) +\]|screenshot:' "$work/play.log" | sed 's/^/  /'
     ok "the installed program plays the samples through the Open dialog"

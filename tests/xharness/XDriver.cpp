@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -392,38 +393,53 @@ XWindow Driver::ActiveWindow() {
   Property p;
   if (GetProperty(D(FDisplay), DefaultRootWindow(D(FDisplay)), "_NET_ACTIVE_WINDOW", XA_WINDOW,
                   p) &&
-      p.count == 1)
+      p.count >= 1)  // xfwm4 adds a second window
     return *reinterpret_cast<const XWindow*>(p.data);
   return 0;
 }
 
-bool Driver::Activate(XWindow window, Clock::duration timeout, const std::function<void()>& pump) {
-  Display* dpy = D(FDisplay);
+std::vector<XWindow> Driver::Stacking() {
+  Property p;
+  if (!GetProperty(D(FDisplay), DefaultRootWindow(D(FDisplay)), "_NET_CLIENT_LIST_STACKING",
+                   XA_WINDOW, p) ||
+      p.format != 32)
+    return {};
+  const auto* windows = reinterpret_cast<const XWindow*>(p.data);
+  return std::vector<XWindow>(windows, windows + p.count);
+}
+
+namespace {
+// A request about window to the window manager, as a pager sends it.
+void SendToWindowManager(Display* dpy, XWindow window, const char* type,
+                         std::initializer_list<long> data) {
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  e.xclient.message_type = XInternAtom(dpy, type, False);
   e.xclient.format = 32;
-  e.xclient.data.l[0] = 2;  // from a pager: the window manager obeys at once
-  e.xclient.data.l[1] = CurrentTime;
+  int i = 0;
+  for (const long value : data) e.xclient.data.l[i++] = value;
   XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
              &e);
   XFlush(dpy);
+}
+}  // namespace
+
+bool Driver::Activate(XWindow window, Clock::duration timeout, const std::function<void()>& pump) {
+  // From a pager (2): the window manager obeys at once.
+  SendToWindowManager(D(FDisplay), window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
   return WaitFor([&] { return ActiveWindow() == window; }, timeout, pump);
 }
 
-void Driver::RequestClose(XWindow window) {
+void Driver::ChangeState(XWindow window, bool add, const std::string& state) {
   Display* dpy = D(FDisplay);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = XInternAtom(dpy, "_NET_CLOSE_WINDOW", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = CurrentTime;
-  e.xclient.data.l[1] = 2;
-  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &e);
-  XFlush(dpy);
+  SendToWindowManager(
+      dpy, window, "_NET_WM_STATE",
+      {add ? 1 : 0, static_cast<long>(XInternAtom(dpy, state.c_str(), False)), 0, 2});
+}
+
+void Driver::RequestClose(XWindow window) {
+  SendToWindowManager(D(FDisplay), window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
 Rect Driver::ScreenSize() {
@@ -547,11 +563,25 @@ void Driver::DragBottomRightCorner(XWindow window, int dx, int dy) {
   Drag(x, y, x + dx, y + dy);
 }
 
-Image Driver::Grab(const Rect& area) {
+Image Driver::Grab(const Rect& area) { return GrabFrom(DefaultRootWindow(D(FDisplay)), area); }
+
+bool Driver::RootReadable() {
   Display* dpy = D(FDisplay);
-  XImage* image =
-      XGetImage(dpy, DefaultRootWindow(dpy), area.x, area.y, static_cast<unsigned>(area.width),
-                static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return false;
+  XDestroyImage(image);
+  return true;
+}
+
+Image Driver::GrabWindow(XWindow window) {
+  const Rect r = ClientGeometry(window);
+  return GrabFrom(window, Rect{0, 0, r.width, r.height});
+}
+
+Image Driver::GrabFrom(XWindow drawable, const Rect& area) {
+  Display* dpy = D(FDisplay);
+  XImage* image = XGetImage(dpy, drawable, area.x, area.y, static_cast<unsigned>(area.width),
+                            static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
   if (image == nullptr) throw std::runtime_error("cannot read the screen at " + ToString(area));
   // XDestroyImage is a macro, so no function pointer.
   auto destroy = [](XImage* i) { XDestroyImage(i); };
@@ -592,6 +622,7 @@ bool Driver::ShowsPicture(XWindow window, const Rgb& idle) {
 }
 
 std::string Driver::Screenshot(const std::string& pngPath) {
+  if (!RootReadable()) return {};
   return Grab(ScreenSize()).Save(pngPath);
 }
 

@@ -118,11 +118,16 @@ class Driver {
   bool Exists(XWindow window);
   bool Viewable(XWindow window);
   XWindow ActiveWindow();
+  // The managed windows, bottom to top, as the window manager stacks them.
+  std::vector<XWindow> Stacking();
   // Asks the window manager to activate the window and waits until it is active.
   bool Activate(XWindow window, Clock::duration timeout, const std::function<void()>& pump = {});
   Rect ScreenSize();
   // Asks the window manager to close the window, as its close button does.
   void RequestClose(XWindow window);
+  // Asks the window manager to add or remove a _NET_WM_STATE_* state, as a pager or the window
+  // manager's own rules do.
+  void ChangeState(XWindow window, bool add, const std::string& state);
 
   // "ctrl+o", "F11", "alt+F4", "shift+ctrl+Escape": modifiers, then an X key name.
   void Press(const std::string& combo);
@@ -137,6 +142,10 @@ class Driver {
   void DragBottomRightCorner(XWindow window, int dx, int dy);
 
   Image Grab(const Rect& area);
+  // Whether the root window's pixels can be read: not on a rootless Xwayland.
+  bool RootReadable();
+  // A window's own pixels, where the root's cannot be read.
+  Image GrabWindow(XWindow window);
   // Whether the window shows any pixel, of every second one in each direction, that is neither
   // black nor idle: the first picture of a video. False while it is not viewable.
   bool ShowsPicture(XWindow window, const Rgb& idle);
@@ -151,6 +160,7 @@ class Driver {
                      const std::function<void()>& pump);
   void KeyEvent(unsigned keycode, bool down);
   unsigned KeycodeFor(unsigned long keysym, bool& shifted);
+  Image GrabFrom(XWindow drawable, const Rect& area);
   void* FDisplay = nullptr;
 };
 

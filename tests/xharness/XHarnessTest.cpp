@@ -527,6 +527,8 @@ TEST_F(GtkWindowTest, FullScreenLikeTheProgramCoversTheScreen) {
   EXPECT_EQ(X.OuterGeometry(top), X.ScreenSize());
   EXPECT_TRUE(
       xdriver::WaitFor([&] { return X.HasWmState(top, "_NET_WM_STATE_ABOVE"); }, kWait, Pump));
+  // The window manager's full screen, which puts it over every panel.
+  EXPECT_TRUE(X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN"));
 
   form->SetBorderStyle(bsSizeable);
   form->SetTop(before.y);
@@ -539,8 +541,60 @@ TEST_F(GtkWindowTest, FullScreenLikeTheProgramCoversTheScreen) {
   form->SetMenu(&menu.menu);
   EXPECT_TRUE(Settled(top)) << Describe(top);
   EXPECT_EQ(ModelBounds(*form), before);
+  EXPECT_EQ(X.OuterGeometry(top), before);
   EXPECT_TRUE(
       xdriver::WaitFor([&] { return !X.HasWmState(top, "_NET_WM_STATE_ABOVE"); }, kWait, Pump));
+  EXPECT_FALSE(X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN"));
+}
+
+// mutter makes a borderless window of the monitor's size full screen by itself. The border's
+// return must leave that state too, and the bounds from before must come back.
+TEST_F(GtkWindowTest, TheBordersReturnLeavesAFullScreenTheWindowManagerSet) {
+  TestMenu menu;
+  form->SetMenu(&menu.menu);
+  form->SetBounds(120, 90, 500, 400);
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  const Rect before = ModelBounds(*form);
+  form->SetBorderStyle(bsNone);
+  form->SetMenu(nullptr);
+  form->SetBounds(0, 0, Screen->DesktopWidth(), Screen->DesktopHeight());
+  EXPECT_TRUE(Settled(top)) << Describe(top);
+  X.ChangeState(top, true, "_NET_WM_STATE_FULLSCREEN");
+  ASSERT_TRUE(
+      xdriver::WaitFor([&] { return X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN"); }, kWait, Pump));
+
+  form->SetBorderStyle(bsSizeable);
+  form->SetBounds(before.x, before.y, before.width, before.height);
+  form->SetMenu(&menu.menu);
+  EXPECT_TRUE(
+      xdriver::WaitFor([&] { return !X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN"); }, kWait, Pump))
+      << "the window manager's full screen stayed";
+  EXPECT_TRUE(Settled(top)) << Describe(top);
+  EXPECT_EQ(ModelBounds(*form), before);
+  EXPECT_EQ(X.OuterGeometry(top), before);
+  EXPECT_TRUE(X.Decorated(top));
+}
+
+// Bounds set one side at a time in one handler reach the window system together: the window
+// ends where the model says, the model keeps what was set, and nothing is left to settle.
+TEST_F(GtkWindowTest, SidesSetOneByOneArriveAsOnePlacement) {
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  struct Step {
+    int left, top, clientWidth, clientHeight;
+  };
+  for (const Step& s : {Step{0, 0, 900, 650}, Step{200, 150, 300, 200}, Step{10, 20, 640, 480}}) {
+    form->SetClientWidth(s.clientWidth);
+    form->SetClientHeight(s.clientHeight);
+    form->SetLeft(s.left);
+    form->SetTop(s.top);
+    EXPECT_TRUE(Settled(top)) << Describe(top);
+    EXPECT_EQ(form->Left(), s.left);
+    EXPECT_EQ(form->Top(), s.top);
+    EXPECT_EQ(form->ClientWidth(), s.clientWidth);
+    EXPECT_EQ(form->ClientHeight(), s.clientHeight);
+  }
 }
 
 TEST_F(GtkWindowTest, SetWindowPosMovesAndSizesThroughTheForm) {

@@ -41,6 +41,17 @@ std::optional<TFrameExtents> DecoratedFrame(unsigned long window) {
   return TFrameExtents{e->left, e->top, e->right, e->bottom, 0};
 }
 
+// The window manager named another window active: one of ours in full screen that it names,
+// but left without the keyboard, takes the keyboard itself. xfwm4 does that to a window kept
+// above the others once another window closes: F11 and Escape would reach no one.
+void ActiveWindowChanged(unsigned long time) {
+  for (GtkForm* form : Forms()) form->ActiveWindowChanged(time);
+}
+
+bool SameFrame(const TFrameExtents& a, const TFrameExtents& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
 }  // namespace
 
 GtkForm::GtkForm(TForm& form) : FForm(form) {
@@ -55,6 +66,7 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
   g_signal_connect(FWindow, "configure-event", G_CALLBACK(Guarded<OnConfigure>), this);
   g_signal_connect(FWindow, "property-notify-event", G_CALLBACK(Guarded<OnProperty>), this);
   g_signal_connect(FWindow, "map-event", G_CALLBACK(Guarded<OnMap>), this);
+  g_signal_connect(FWindow, "window-state-event", G_CALLBACK(Guarded<OnWindowState>), this);
 
   FBox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_add(GTK_CONTAINER(FWindow), FBox);
@@ -76,6 +88,7 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
     throw Exception("cannot create the native client window");
   }
   FXid = x11::XidOf(area);
+  x11::WatchActiveWindow(gtkbackend::ActiveWindowChanged);
   RequestFrameExtents();
   Register(this);
 }
@@ -86,6 +99,8 @@ GtkForm::~GtkForm() {
   if (FSyncIdle != 0) g_source_remove(FSyncIdle);
   if (FResendTimer != 0) g_source_remove(FResendTimer);
   if (FFrameTimer != 0) g_source_remove(FFrameTimer);
+  if (FFlushIdle != 0) g_source_remove(FFlushIdle);
+  if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
   FMenuBar.reset();
@@ -107,10 +122,13 @@ int GtkForm::MenuHeight() const {
 // Asks the window manager for the frame before the window is mapped, so the first geometry
 // is already right; the answer is shared by every later window. Nothing waits here: the answer
 // comes as a property change (OnProperty) while the loop runs, and the first Show is held
-// until then, or until the timer gives up.
+// until then, or until the timer gives up. A window manager that does not list the request
+// would not answer it: the window shows at once, and its frame is applied when it is told.
 void GtkForm::RequestFrameExtents() {
   const unsigned long xid = ToplevelXid();
-  if (xid == 0 || !x11::WindowManagerRunning()) return;
+  if (xid == 0 || !x11::WindowManagerRunning() ||
+      !x11::WindowManagerSupports("_NET_REQUEST_FRAME_EXTENTS"))
+    return;
   x11::RequestFrameExtents(xid);
   if (gSizeableFrame) return;
   FFrameAwaited = true;
@@ -153,31 +171,150 @@ void GtkForm::SetColor(TColor color) {
 void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int clientHeight) {
   const int scale = DesktopScale();
   const int contentHeight = clientHeight + MenuHeight();
-  gtk_window_move(GTK_WINDOW(FWindow), left, top);
   const int width = std::max(clientWidth, 1), height = std::max(contentHeight, 1);
-  const std::optional<Placement> placed = QueryPlacement();
-  // Only with no request on its way: an unanswered one still shows the old size.
-  if (!FExpected && placed && width == FAskedWidth && height == FAskedHeight &&
-      (placed->width != units::ToDevice(width, scale) ||
-       placed->height != units::ToDevice(height, scale))) {
-    // GTK sends nothing for the size it asked for last, even when the window manager has put
-    // the window at another size since (the end of a user's drag): ask for the size the window
-    // has first, and for ours once GTK has sent that.
-    gtk_window_resize(GTK_WINDOW(FWindow), units::ToLogical(placed->width, scale),
-                      units::ToLogical(placed->height, scale));
-    if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
-  } else {
+  const bool sentLater = FPending.has_value() || FLeavingFullScreen;
+  // Whether an earlier request was still unanswered when this batch began.
+  const bool earlierAwaited = FPending ? FPending->earlierAwaited : FExpected.has_value();
+  FPending = Request{left, top, width, height, earlierAwaited};
+  if (!gtk_widget_get_mapped(FWindow)) {
+    // Not shown yet: GTK sends position and size together when it maps the window.
+    FPending.reset();
+    gtk_window_move(GTK_WINDOW(FWindow), left, top);
     gtk_window_resize(GTK_WINDOW(FWindow), width, height);
+    FAskedWidth = width;
+    FAskedHeight = height;
+  } else if (FFlushIdle == 0) {
+    // The program sets one side at a time: what it set goes out once its handler has returned,
+    // in one request, so no window manager sees a move at the old size (which some refuse
+    // for a window that would leave the screen) or a size at the old place.
+    FFlushIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, Guarded<OnFlushIdle>, this, nullptr);
   }
-  FAskedWidth = width;
-  FAskedHeight = height;
-  ExpectPlacement(
-      units::ContentPlacement(left, top, clientWidth, contentHeight, Frame(FStyle), scale));
+  const Placement expected =
+      units::ContentPlacement(left, top, clientWidth, contentHeight, Frame(FStyle), scale);
+  // Until it is sent, the wait for its answer has not begun.
+  if (sentLater)
+    FExpected = expected;
+  else
+    ExpectPlacement(expected);
+}
+
+void GtkForm::Flush() {
+  if (!FPending || FLeavingFullScreen) return;
+  const Request r = *FPending;
+  FPending.reset();
+  // The wait for the answer begins with the request.
+  if (FExpected) {
+    const Placement expected = *FExpected;
+    FExpected.reset();
+    ExpectPlacement(expected);
+  }
+  // The window manager places a full-screen window; the model keeps what the program set.
+  if (FFullScreen) return;
+  const int scale = DesktopScale();
+  const Placement wanted =
+      units::ContentPlacement(r.left, r.top, r.width, r.height, Frame(FStyle), scale);
+  const std::optional<Placement> placed = QueryPlacement();
+  const bool moved = !placed || placed->x != wanted.x || placed->y != wanted.y;
+  if (moved) {
+    // GTK keeps its own record of the size it asked for; the move goes with that size.
+    gtk_window_resize(GTK_WINDOW(FWindow), r.width, r.height);
+    if (GdkWindow* window = gtk_widget_get_window(FWindow))
+      gdk_window_move_resize(window, r.left, r.top, r.width, r.height);
+  } else {
+    // Only with no request on its way: an unanswered one still shows the old size.
+    if (!r.earlierAwaited && placed && r.width == FAskedWidth && r.height == FAskedHeight &&
+        (placed->width != wanted.width || placed->height != wanted.height)) {
+      // GTK sends nothing for the size it asked for last, even when the window manager has put
+      // the window at another size since (the end of a user's drag): ask for the size the
+      // window has first, and for ours once GTK has sent that.
+      gtk_window_resize(GTK_WINDOW(FWindow), units::ToLogical(placed->width, scale),
+                        units::ToLogical(placed->height, scale));
+      if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
+    } else {
+      gtk_window_resize(GTK_WINDOW(FWindow), r.width, r.height);
+    }
+  }
+  FAskedWidth = r.width;
+  FAskedHeight = r.height;
+}
+
+gboolean GtkForm::OnFlushIdle(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FFlushIdle = 0;
+  form->Flush();
+  return G_SOURCE_REMOVE;
 }
 
 void GtkForm::SetBorderStyle(TBorderStyle style) {
   FStyle = style;
   gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
+  if (style == bsSizeable) LeaveFullScreen();
+}
+
+void GtkForm::SetTopmost(bool topmost) {
+  gtk_window_set_keep_above(GTK_WINDOW(FWindow), topmost ? TRUE : FALSE);
+  // Leaving goes with the border's return, whoever set the state.
+  if (!topmost || FStyle != bsNone || FForm.Width() < Screen->DesktopWidth() ||
+      FForm.Height() < Screen->DesktopHeight())
+    return;
+  // A window manager keeps an ordinary window out of a panel's strip, and some take a
+  // borderless window of the monitor's size into a full screen of their own that no one
+  // leaves: the program's full screen is asked for as the window manager's, over every
+  // monitor the desktop spans.
+  FFullScreen = true;
+  if (FLeavingFullScreen) {
+    FLeavingFullScreen = false;
+    if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
+    FLeaveTimer = 0;
+  }
+  if (GdkWindow* window = gtk_widget_get_window(FWindow))
+    gdk_window_set_fullscreen_mode(window, GDK_FULLSCREEN_ON_ALL_MONITORS);
+  gtk_window_fullscreen(GTK_WINDOW(FWindow));
+}
+
+void GtkForm::ActiveWindowChanged(unsigned long time) {
+  if (!FFullScreen || !gtk_widget_get_mapped(FWindow)) return;
+  const unsigned long xid = ToplevelXid();
+  if (xid != 0 && x11::ActiveWindow() == xid && !x11::HoldsFocus(xid)) x11::TakeFocus(xid, time);
+}
+
+void GtkForm::LeaveFullScreen() {
+  const unsigned long xid = ToplevelXid();
+  const bool held =
+      FFullScreen || (gtk_widget_get_mapped(FWindow) && xid != 0 && x11::WmFullScreen(xid));
+  FFullScreen = false;
+  if (!held) return;
+  gtk_window_unfullscreen(GTK_WINDOW(FWindow));
+  if (!gtk_widget_get_mapped(FWindow)) return;
+  // The bounds the program sets now are applied once the window manager has let go: it would
+  // refuse or undo them while the window is still full screen.
+  FLeavingFullScreen = true;
+  if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
+  FLeaveTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnLeaveTimeout>, this);
+}
+
+void GtkForm::EndLeaveFullScreen() {
+  if (!FLeavingFullScreen) return;
+  FLeavingFullScreen = false;
+  if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
+  FLeaveTimer = 0;
+  Flush();
+}
+
+gboolean GtkForm::OnLeaveTimeout(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FLeaveTimer = 0;
+  std::fprintf(stderr, "vidorra: the window manager did not leave full screen\n");
+  form->EndLeaveFullScreen();
+  return G_SOURCE_REMOVE;
+}
+
+gboolean GtkForm::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
+      (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0)
+    form->EndLeaveFullScreen();
+  return FALSE;
 }
 
 void GtkForm::SetMenu(TMainMenu* menu) {
@@ -330,8 +467,15 @@ gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
 gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) return FALSE;
-  if (form->FStyle == bsSizeable)
-    if (auto frame = DecoratedFrame(form->ToplevelXid())) gSizeableFrame = frame;
+  if (form->FStyle == bsSizeable) {
+    if (auto frame = DecoratedFrame(form->ToplevelXid())) {
+      const bool changed = !gSizeableFrame || !SameFrame(*gSizeableFrame, *frame);
+      gSizeableFrame = frame;
+      // Told after the wait, or another frame than before: the model's bounds were reckoned
+      // with the frame it had.
+      if (changed && !form->FFrameAwaited) form->FForm.NativeFrameChanged();
+    }
+  }
   form->EndFrameWait();
   form->ScheduleSync();
   return FALSE;

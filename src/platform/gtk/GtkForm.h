@@ -31,6 +31,11 @@ class GtkForm final : public NativeWindow {
   void SetMenu(TMainMenu* menu) override;
   TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override;
   void Show() override;
+  // SetWindowPos's HWND_TOPMOST and HWND_NOTOPMOST. Borderless and over the desktop, topmost
+  // is the window manager's full-screen state.
+  void SetTopmost(bool topmost);
+  // The window manager named another active window at the server's time.
+  void ActiveWindowChanged(unsigned long time);
 
   TForm& Form() const { return FForm; }
   GtkWindow* Toplevel() const { return GTK_WINDOW(FWindow); }
@@ -48,6 +53,9 @@ class GtkForm final : public NativeWindow {
   static gboolean OnRequestTimeout(gpointer self);
   static gboolean OnResendTimeout(gpointer self);
   static gboolean OnFrameTimeout(gpointer self);
+  static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static gboolean OnFlushIdle(gpointer self);
+  static gboolean OnLeaveTimeout(gpointer self);
 
   unsigned long ToplevelXid() const;
   TFrameExtents Frame(TBorderStyle style) const;
@@ -60,6 +68,10 @@ class GtkForm final : public NativeWindow {
   void ExpectPlacement(const Placement& placement);
   void ScheduleSync();
   void Sync();
+  // Sends the bounds set last, position and size in one request.
+  void Flush();
+  void LeaveFullScreen();
+  void EndLeaveFullScreen();
 
   TForm& FForm;
   GtkWidget* FWindow = nullptr;
@@ -83,6 +95,19 @@ class GtkForm final : public NativeWindow {
   bool FFrameAwaited = false;
   bool FShowDeferred = false;
   guint FFrameTimer = 0;
+  // The bounds set last on a shown window, outer position and content size, not yet sent.
+  struct Request {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool earlierAwaited = false;
+  };
+  std::optional<Request> FPending;
+  guint FFlushIdle = 0;
+  // The window manager's full-screen state was asked for; while it holds, the window manager
+  // places the window.
+  bool FFullScreen = false;
+  // Leaving it: the bounds wait until the window manager has let go, or the timer ends the wait.
+  bool FLeavingFullScreen = false;
+  guint FLeaveTimer = 0;
 };
 
 // Every live form window, oldest first; a form joins when it is made and leaves when it goes.

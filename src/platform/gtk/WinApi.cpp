@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "GtkWindows.h"
+#include "GtkForm.h"
 
 namespace {
 // ShellExecute's results at or below 32 are errors.
@@ -22,7 +22,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     return FALSE;
   }
   if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-    gtk_window_set_keep_above(target.window, insertAfter == HWND_TOPMOST ? TRUE : FALSE);
+    gtkbackend::FindForm(window)->SetTopmost(insertAfter == HWND_TOPMOST);
   } else if (insertAfter != nullptr) {
     std::fprintf(stderr, "vidorra: SetWindowPos: only topmost and not topmost are offered\n");
     return FALSE;

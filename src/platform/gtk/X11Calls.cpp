@@ -61,6 +61,82 @@ bool WindowManagerRunning() {
   return check.type == XA_WINDOW && check.count == 1;
 }
 
+namespace {
+// Whether the atom list property of window holds the atom named name.
+bool ListHolds(unsigned long window, const char* list, const char* name) {
+  Display* dpy = Dpy();
+  const Property p(dpy, window, list, XA_ATOM, 4096);
+  if (p.type != XA_ATOM || p.format != 32) return false;
+  const Atom wanted = XInternAtom(dpy, name, False);
+  // Format-32 properties arrive as longs.
+  const long* atoms = reinterpret_cast<const long*>(p.data);
+  for (unsigned long i = 0; i < p.count; ++i)
+    if (static_cast<Atom>(atoms[i]) == wanted) return true;
+  return false;
+}
+}  // namespace
+
+bool WindowManagerSupports(const char* hint) {
+  return ListHolds(DefaultRootWindow(Dpy()), "_NET_SUPPORTED", hint);
+}
+
+bool WmFullScreen(unsigned long window) {
+  return ListHolds(window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
+}
+
+namespace {
+void (*gActiveChanged)(unsigned long) = nullptr;
+
+GdkFilterReturn OnRootEvent(GdkXEvent* native, GdkEvent*, gpointer) {
+  const XEvent* e = static_cast<const XEvent*>(native);
+  if (e->type == PropertyNotify && gActiveChanged != nullptr &&
+      e->xproperty.atom == XInternAtom(e->xproperty.display, "_NET_ACTIVE_WINDOW", False))
+    gActiveChanged(e->xproperty.time);
+  return GDK_FILTER_CONTINUE;
+}
+}  // namespace
+
+void WatchActiveWindow(void (*changed)(unsigned long time)) {
+  if (gActiveChanged != nullptr) return;
+  gActiveChanged = changed;
+  GdkWindow* root = gdk_get_default_root_window();
+  gdk_window_set_events(
+      root, static_cast<GdkEventMask>(gdk_window_get_events(root) | GDK_PROPERTY_CHANGE_MASK));
+  gdk_window_add_filter(root, OnRootEvent, nullptr);
+}
+
+unsigned long ActiveWindow() {
+  Display* dpy = Dpy();
+  const Property p(dpy, DefaultRootWindow(dpy), "_NET_ACTIVE_WINDOW", XA_WINDOW, 1);
+  if (p.type != XA_WINDOW || p.format != 32 || p.count < 1) return 0;
+  return static_cast<unsigned long>(*reinterpret_cast<const long*>(p.data));
+}
+
+bool HoldsFocus(unsigned long window) {
+  Display* dpy = Dpy();
+  ::Window focus = 0;
+  int revert = 0;
+  ErrorTrap trap;
+  XGetInputFocus(dpy, &focus, &revert);
+  // Up from the focus to the root: our window or one inside it.
+  for (::Window w = focus; w != 0 && w != PointerRoot;) {
+    if (w == window) return true;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, w, &root, &parent, &children, &count)) return false;
+    if (children != nullptr) XFree(children);
+    if (parent == root) return false;
+    w = parent;
+  }
+  return false;
+}
+
+void TakeFocus(unsigned long window, unsigned long time) {
+  ErrorTrap trap;
+  XSetInputFocus(Dpy(), window, RevertToParent, time);
+  XFlush(Dpy());
+}
+
 void RequestFrameExtents(unsigned long window) {
   Display* dpy = Dpy();
   XEvent request{};

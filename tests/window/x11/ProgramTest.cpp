@@ -26,6 +26,7 @@
 
 // clang-format off
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <gdk/gdk.h>
 // clang-format on
@@ -161,9 +162,12 @@ class ProgramTest : public ::testing::Test {
                                                    {"XDG_CONFIG_HOME", DesktopOpener().string()}};
     environment.insert(more.begin(), more.end());
     for (const auto& [name, value] : MoreEnvironment()) environment[name] = value;
+    const auto launched = std::chrono::steady_clock::now();
     program = xdriver::Launch(start.string(), {}, environment, (dir / "output.log").string());
     top = X.FindWindowByPid(program.Pid(), kWait);
     ASSERT_NE(top, 0u) << "no window of the program";
+    ASSERT_TRUE(xdriver::WaitFor([&] { return X.Viewable(top); }, kWait));
+    startToMapped = std::chrono::steady_clock::now() - launched;
     ASSERT_TRUE(X.Activate(top, kWait));
   }
 
@@ -333,6 +337,8 @@ class ProgramTest : public ::testing::Test {
   fs::path player;
   xdriver::Process program;
   XWindow top = 0;
+  // From the program's start until its window was on the screen.
+  std::chrono::steady_clock::duration startToMapped{};
   // As the dialog gives them back: without ".." or links.
   const std::string credits = Media("credits.bik");
   const std::string cove = Media("tvrncove.bik");
@@ -400,8 +406,10 @@ TEST_F(ProgramTest, PlaysResizesGoesFullScreenAndEndsWithThePlayer) {
   X.Press("Escape");
   EXPECT_TRUE(xdriver::WaitFor([&] { return X.OuterGeometry(top) == playing; }, kWait))
       << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(playing);
-  EXPECT_TRUE(X.Decorated(top));
-  EXPECT_FALSE(X.HasWmState(top, "_NET_WM_STATE_ABOVE"));
+  // The window manager tells its states in its own time.
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] { return X.Decorated(top) && !X.HasWmState(top, "_NET_WM_STATE_ABOVE"); }, kWait));
+  EXPECT_EQ(X.OuterGeometry(top), playing);
 
   // A drag on the frame: the client area keeps the video's 4:3.
   X.DragBottomRightCorner(top, -200, -40);
@@ -846,6 +854,312 @@ TEST_F(ProgramSoundTest, PlaysTheToneSampleWithItsSound) {
   EXPECT_NEAR(f.Length, 9.1, 0.3);
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait)) << "the program did not end";
+}
+
+// ---- On each desktop people run (tests/xharness/desktop.sh): placement, full screen, keys ----
+
+// The desktop's panel, drawn by the test session's own (xharness_panel) across the top.
+constexpr Rgb kPanelColour{0xFF, 0x00, 0xFF};
+constexpr Rgb kOtherColour{0x00, 0xC0, 0x00};
+
+class DesktopTest : public ProgramTest {
+ protected:
+  static std::string Desktop() {
+    const char* name = std::getenv("VIDORRA_TEST_DESKTOP");
+    return name != nullptr ? name : "openbox";
+  }
+  // The panel's height, 0 for none.
+  static int Panel() {
+    const char* height = std::getenv("VIDORRA_TEST_PANEL");
+    return height != nullptr ? std::atoi(height) : 0;
+  }
+
+  // The work area the window manager announces for the first workspace.
+  Rect WorkArea() {
+    Display* display = static_cast<Display*>(X.NativeDisplay());
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    Rect area = X.ScreenSize();
+    if (XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+      const long* v = reinterpret_cast<const long*>(data);
+      area = Rect{static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]),
+                  static_cast<int>(v[3])};
+    }
+    if (data != nullptr) XFree(data);
+    return area;
+  }
+
+  static bool Inside(const Rect& r, const Rect& area) {
+    return r.x >= area.x && r.y >= area.y && r.x + r.width <= area.x + area.width &&
+           r.y + r.height <= area.y + area.height;
+  }
+  // Centred on area within 2 px each way.
+  static bool CentredOn(const Rect& r, const Rect& area) {
+    return std::abs(2 * (r.x - area.x) + r.width - area.width) <= 4 &&
+           std::abs(2 * (r.y - area.y) + r.height - area.height) <= 4;
+  }
+
+  // A video of that size made here; any codec in a file named ".bik" plays.
+  std::string MakeVideo(int width, int height) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const fs::path file = dir / (size + ".bik");
+    const std::string command =
+        "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size +
+        ":rate=5:duration=20 -c:v mpeg4 -q:v 20 -f avi '" + file.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return file.string();
+  }
+
+  // Opens path and waits until the client area has the size the program gives it.
+  std::optional<PlayerRun> Play(const std::string& path, pid_t previous, int clientWidth,
+                                int clientHeight) {
+    std::optional<PlayerRun> run = Open(path, previous);
+    if (!run) return run;
+    EXPECT_TRUE(xdriver::WaitFor(
+        [&] {
+          const Rect r = X.ClientGeometry(run->window);
+          return r.width == clientWidth && r.height == clientHeight;
+        },
+        kWait))
+        << path << ": client " << xdriver::ToString(X.ClientGeometry(run->window));
+    return run;
+  }
+
+  // credits.bik playing windowed: its client area, and the window's bounds once settled.
+  void PlayCredits(XWindow& drawing, Rect& bounds) {
+    const std::optional<PlayerRun> run = Play(credits, 0, 800, 600);
+    ASSERT_TRUE(run.has_value()) << "credits.bik did not start playing";
+    drawing = run->window;
+    EXPECT_TRUE(VideoShown(drawing));
+    bounds = Settled([&] { return X.OuterGeometry(top); });
+  }
+
+  // Full screen as a user sees it: the window and its client area over the whole screen, so no
+  // frame shows, in the window manager's full-screen state, nothing of the panel left. (Not by
+  // the frame extents: mutter leaves a full-screen window's as they were. Nor by the keep-above
+  // state, which xfwm4 clears in full screen: the stacking is checked against another window.)
+  bool CoversTheScreen(XWindow drawing) {
+    const Rect screen = X.ScreenSize();
+    return X.ClientGeometry(top) == screen && X.ClientGeometry(drawing) == screen &&
+           X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
+           (Panel() == 0 || X.Grab(Rect{0, 0, screen.width, Panel()}).Share(kPanelColour) == 0.0);
+  }
+  // What CoversTheScreen looks at, for a failure's message.
+  std::string DescribeFullScreen(XWindow drawing) {
+    const Rect screen = X.ScreenSize();
+    std::string text = "window " + xdriver::ToString(X.ClientGeometry(top)) + ", client " +
+                       xdriver::ToString(X.ClientGeometry(drawing)) + ", state";
+    for (const std::string& state : X.WmState(top)) text += " " + state;
+    if (Panel() > 0)
+      text += ", panel colour in its band: " +
+              std::to_string(X.Grab(Rect{0, 0, screen.width, Panel()}).Share(kPanelColour));
+    return text;
+  }
+  // Windowed again at exactly the bounds before.
+  bool Restored(const Rect& before) {
+    return X.OuterGeometry(top) == before && X.Decorated(top) &&
+           !X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
+           !X.HasWmState(top, "_NET_WM_STATE_ABOVE");
+  }
+
+  // What a window shows: read from the screen, or from the window itself where the root
+  // cannot be read (Xwayland).
+  xdriver::Image Picture(XWindow window) {
+    return X.RootReadable() ? X.Grab(X.ClientGeometry(window)) : X.GrabWindow(window);
+  }
+  bool VideoShown(XWindow drawing) {
+    return xdriver::WaitFor([&] { return ShowsVideo(Picture(drawing)); }, kWait);
+  }
+  std::string Shot(const std::string& what) {
+    if (X.RootReadable()) return Screenshot(Desktop() + "-" + what);
+    fs::create_directories(VIDORRA_SCREENSHOT_DIR);
+    const std::string file = Picture(top).Save(std::string(VIDORRA_SCREENSHOT_DIR) + "/" +
+                                               Desktop() + "-" + what + "-window.png");
+    std::fprintf(stderr, "screenshot of the window: %s\n", file.c_str());
+    return file;
+  }
+  // Waits until the whole screen (on Xwayland: the full-screen window) shows the video, and
+  // keeps that very picture as the screenshot: the player clears its window when it is resized
+  // and draws the next frame in its own time.
+  bool ScreenShowsVideo(const std::string& what) {
+    std::optional<xdriver::Image> shown;
+    xdriver::WaitFor(
+        [&] {
+          xdriver::Image image = X.RootReadable() ? X.Grab(X.ScreenSize()) : X.GrabWindow(top);
+          // Hardly any of the player's black: the picture is scaled to the whole screen, no
+          // longer at its old size in a corner.
+          if (!ShowsVideo(image) || image.Share(Rgb{0, 0, 0}) > 0.05) return false;
+          shown = std::move(image);
+          return true;
+        },
+        kWait);
+    if (!shown) return false;
+    fs::create_directories(VIDORRA_SCREENSHOT_DIR);
+    std::fprintf(
+        stderr, "screenshot: %s\n",
+        shown->Save(std::string(VIDORRA_SCREENSHOT_DIR) + "/" + Desktop() + "-" + what + ".png")
+            .c_str());
+    return true;
+  }
+  // Whether the window manager stacks a above b.
+  bool StackedAbove(XWindow a, XWindow b) {
+    const std::vector<XWindow> order = X.Stacking();
+    const auto ia = std::find(order.begin(), order.end(), a);
+    const auto ib = std::find(order.begin(), order.end(), b);
+    return ia != order.end() && ib != order.end() && ia > ib;
+  }
+
+  // Another program's window, which the window manager activates, and which closes again.
+  class OtherWindow {
+   public:
+    explicit OtherWindow(xdriver::Driver& x) : FX(x) {
+      Display* display = static_cast<Display*>(x.NativeDisplay());
+      FWindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 150, 150, 500, 350, 0, 0,
+                                    0x00C000);
+      XStoreName(display, FWindow, "vidorra-test-other");
+      XMapWindow(display, FWindow);
+      XSync(display, False);
+    }
+    ~OtherWindow() { Close(); }
+    OtherWindow(const OtherWindow&) = delete;
+    OtherWindow& operator=(const OtherWindow&) = delete;
+    XWindow Window() const { return FWindow; }
+    void Close() {
+      if (FWindow == 0) return;
+      Display* display = static_cast<Display*>(FX.NativeDisplay());
+      XDestroyWindow(display, FWindow);
+      XSync(display, False);
+      FWindow = 0;
+    }
+
+   private:
+    xdriver::Driver& FX;
+    XWindow FWindow = 0;
+  };
+};
+
+TEST_F(DesktopTest, TheFirstWindowAndFittedOnesAreCentredInsideTheWorkArea) {
+  std::printf("start to mapped on %s: %lld ms\n", Desktop().c_str(),
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(startToMapped).count()));
+  RecordProperty(
+      "start_to_mapped_ms",
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(startToMapped).count()));
+  const Rect screen = X.ScreenSize();
+  const Rect area = WorkArea();
+  if (Panel() > 0) {
+    ASSERT_EQ(area, (Rect{0, Panel(), screen.width, screen.height - Panel()}))
+        << "the panel's strip is not reserved";
+  }
+
+  // The first window: centred on the desktop, whole in the work area.
+  const Rect first = Settled([&] { return X.OuterGeometry(top); });
+  EXPECT_TRUE(CentredOn(first, screen)) << xdriver::ToString(first);
+  EXPECT_TRUE(Inside(first, area)) << xdriver::ToString(first) << " in " << xdriver::ToString(area);
+  Shot("1-first");
+
+  // A video wider than the work area: fitted to it and centred on it.
+  const std::string wide = MakeVideo(1280, 720);
+  const std::optional<PlayerRun> fitted = Open(wide, 0);
+  ASSERT_TRUE(fitted.has_value()) << "the wide video did not start playing";
+  const auto sixteenToNine = [](const Rect& r) {
+    return r.width > 640 && std::abs(r.width * 9 - r.height * 16) <= 16;
+  };
+  EXPECT_TRUE(
+      xdriver::WaitFor([&] { return sixteenToNine(X.ClientGeometry(fitted->window)); }, kWait))
+      << xdriver::ToString(X.ClientGeometry(fitted->window));
+  const Rect large = Settled([&] { return X.OuterGeometry(top); });
+  EXPECT_TRUE(sixteenToNine(X.ClientGeometry(fitted->window)));
+  EXPECT_TRUE(CentredOn(large, area))
+      << xdriver::ToString(large) << " on " << xdriver::ToString(area);
+  EXPECT_TRUE(Inside(large, area)) << xdriver::ToString(large) << " in " << xdriver::ToString(area);
+  Shot("2-fitted");
+
+  // A smaller one after it: its own size, centred on the desktop, not left where the larger
+  // one's corner was.
+  const std::optional<PlayerRun> next = Play(credits, fitted->pid, 800, 600);
+  ASSERT_TRUE(next.has_value()) << "credits.bik did not start playing";
+  const Rect smaller = Settled([&] { return X.OuterGeometry(top); });
+  EXPECT_TRUE(CentredOn(smaller, screen)) << xdriver::ToString(smaller);
+  EXPECT_TRUE(Inside(smaller, area))
+      << xdriver::ToString(smaller) << " in " << xdriver::ToString(area);
+  Shot("3-after-fitted");
+
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+TEST_F(DesktopTest, FullScreenCoversTheScreenAndF11OrEscapeBringBackTheBounds) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+
+  for (const char* leave : {"F11", "Escape"}) {
+    SCOPED_TRACE(leave);
+    X.Press("F11");
+    EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
+        << DescribeFullScreen(drawing);
+    EXPECT_TRUE(ScreenShowsVideo(std::string("fullscreen-then-") + leave))
+        << "no video over the whole screen";
+    X.Press(leave);
+    EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before); }, kWait))
+        << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(before);
+    // And it stays there: nothing fights the window manager.
+    EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), before);
+    EXPECT_EQ(X.ClientGeometry(drawing).width, 800);
+  }
+  Shot("windowed-again");
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+TEST_F(DesktopTest, FullScreenStaysAboveAnotherWindowAndKeysWorkAfterItClosed) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+
+  // Windowed: another window takes the focus and closes; F11 still reaches the program.
+  {
+    OtherWindow other(X);
+    ASSERT_TRUE(X.Activate(other.Window(), kWait)) << "the other window got no focus";
+  }
+  // The window manager gives the window back its turn, as a user would wait for.
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.ActiveWindow() == top; }, kWait))
+      << "not active again after the other window closed";
+  std::this_thread::sleep_for(300ms);
+  X.Press("F11");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
+      << "F11 after another window closed: " << DescribeFullScreen(drawing);
+
+  // In full screen a newly activated window stays below it.
+  {
+    OtherWindow other(X);
+    ASSERT_TRUE(X.Activate(other.Window(), kWait)) << "the other window got no focus";
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(StackedAbove(top, other.Window())) << "stacked below the other window";
+    if (X.RootReadable()) {
+      EXPECT_EQ(X.Grab(X.ScreenSize()).Share(kOtherColour), 0.0)
+          << "the other window shows over the full screen";
+    }
+    EXPECT_TRUE(CoversTheScreen(drawing)) << DescribeFullScreen(drawing);
+    Shot("fullscreen-over-another");
+  }
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.ActiveWindow() == top; }, kWait))
+      << "not active again after the other window closed";
+  std::this_thread::sleep_for(300ms);
+  // It closed: Escape reaches the program again.
+  X.Press("Escape");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before); }, kWait))
+      << "Escape after another window closed: " << xdriver::ToString(X.OuterGeometry(top))
+      << " after " << xdriver::ToString(before);
+
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
 }
 
 }  // namespace
