@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "BarePlayer.h"
 #include "BenchSupport.h"
 #include "PlayForms.h"
 #include "PlayerContract.h"
@@ -42,8 +43,7 @@ int main(int argc, char** argv) {
         if (run > 0) probe.Add(ms);
       } else {
         const auto start = bench::Clock::now();
-        const pid_t pid =
-            bench::Spawn({player, "-ao", "null", "-vo", "null", "-frames", "0", "-identify", file});
+        const pid_t pid = bench::Spawn(bench::BareIdentifyArgs(player, file));
         bench::Wait(pid);
         if (run > 0) bare.Add(bench::Milliseconds(bench::Clock::now() - start));
       }

@@ -20,10 +20,11 @@ cmake --build "$build" --target wine_bench vidorra -j "$jobs" >/dev/null
 
 # A HOME and XDG folders of its own (nothing new when bench/run.sh already made them).
 source "$top/tests/support/private-home.sh"
+source "$top/tests/support/wine-prefix.sh"
 private_home_enter
 work=$(mktemp -d)
 cleanup() {
-  WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true
+  wine_prefix_end "$work/prefix"
   if [ -f "$work/x/display" ]; then "$top/tests/xharness/xsession.sh" stop "$work/x" >/dev/null; fi
   rm -rf "$work"
   private_home_leave >&2 || exit 1
@@ -34,10 +35,8 @@ if [ -z "${DISPLAY:-}" ]; then
   DISPLAY=$(cat "$work/x/display")
   export DISPLAY
 fi
-export WINEPREFIX=$work/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir "$WINEPREFIX"
-wineserver -p >/dev/null 2>&1 </dev/null
-wineboot -i >/dev/null 2>&1 </dev/null
+# The Wine the tests run under, in a prefix of the benchmark's own.
+wine_prefix_setup "$work/prefix"
 # The program as the zip unpacks it: vidorra.exe and mplayer.exe side by side.
 mkdir "$work/Vidorra"
 cp "$build/src/window/vidorra.exe" "$build/bench/mplayer.exe" "$work/Vidorra/"

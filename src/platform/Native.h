@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "Forms.h"
+#include "common/OsServices.h"
 
 // Sizes the window system adds around the client area.
 struct TFrameExtents {
@@ -41,6 +42,10 @@ struct TMessageLook {
   TMessageIcon Icon = TMessageIcon::None;
 };
 TMessageLook MessageLook(TMsgDlgType type);
+// The icon of a message box's type (its MB_ICON* bits), and the MB_ICON* bits of an icon: one
+// table for every backend.
+TMessageIcon MessageBoxIcon(UINT type);
+UINT MessageBoxIconBits(TMessageIcon icon);
 
 // Defined by the backend that is linked.
 std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form);
@@ -57,6 +62,4 @@ void SetCursor(TCursor cursor);
 void Desktop(int& left, int& top, int& width, int& height);
 void WorkArea(int& left, int& top, int& width, int& height);
 int ScreenPixelsPerInch();
-// Defined once per operating system (posix/, win32/), not by each backend.
-String ExeName();
 }  // namespace native

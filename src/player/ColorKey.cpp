@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The colour key the play run is given: the window's colour, which the player draws over.
-#include <cstdint>
+#include "ColorKey.h"
 
-#include "Playback.h"
+#include <cstdint>
 
 String ColorToKey(TColor color) {
   static constexpr char16_t Digits[] = u"0123456789ABCDEF";

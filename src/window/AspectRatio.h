@@ -38,6 +38,28 @@ bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int c
                         int frameWidth, int frameHeight, int areaWidth, int areaHeight,
                         int minWidth, int minHeight, int& clientWidth, int& clientHeight);
 
+// A rectangle on the screen: its top left corner and its size, in pixels.
+struct TScreenRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// Where a windowed form goes for a video: the client size and the outer rectangle to apply.
+struct TWindowPlacement {
+  bool Changed = false;  // false: the window keeps its size and place
+  int ClientWidth = 0, ClientHeight = 0;
+  TScreenRect Bounds;
+};
+
+// The placement of a window now at window (outer) with a client of clientWidth x clientHeight,
+// for a video of videoWidth x videoHeight, on a work area and a desktop, where the window system
+// grants no client smaller than minWidth x minHeight. The client is FitVideoToWorkArea's, the
+// frame the window's own. A window of the video's own size is centred on the desktop; one that
+// had to be fitted is centred in the work area, never above or left of it, even when not even
+// the smallest window fits. A window whose client is already that size stays where it is.
+TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScreenRect& window,
+                                     int clientWidth, int clientHeight, const TScreenRect& workArea,
+                                     const TScreenRect& desktop, int minWidth, int minHeight);
+
 // The aspect rule as the window applies it: FitClientToVideo, except for a video whose shape
 // no client within the limits can take (one far narrower or flatter than the smallest window
 // and the work area allow), whose size stays as it is: the player letterboxes it.

@@ -16,6 +16,11 @@ TMenuItem* AddItem(TMenuItem* parent, const String& caption, TShortCut shortCut 
   item->SetShortCut(shortCut);
   return parent->Add(std::move(item));
 }
+
+// The menu's shortcuts: Ctrl+O, F11 and Alt+F4.
+constexpr TShortCut OpenShortCut = scCtrl | 'O';
+constexpr TShortCut FullscreenShortCut = VK_F11;
+constexpr TShortCut ExitShortCut = scAlt | VK_F4;
 }  // namespace
 
 String AboutText() {
@@ -27,13 +32,13 @@ TPlayForm::TPlayForm() : FMainMenu(std::make_unique<TMainMenu>()) {
   MainMenu = FMainMenu.get();
   TMenuItem* bar = MainMenu->Items();
   FileMenuItem = AddItem(bar, u"File");
-  OpenMenuItem = AddItem(FileMenuItem, u"Open...", 16463);
+  OpenMenuItem = AddItem(FileMenuItem, u"Open...", OpenShortCut);
   N1 = AddItem(FileMenuItem, u"-");
   CloseMenuItem = AddItem(FileMenuItem, u"Close");
   N2 = AddItem(FileMenuItem, u"-");
-  FullscreenMenuItem = AddItem(FileMenuItem, u"Fullscreen", 122);
+  FullscreenMenuItem = AddItem(FileMenuItem, u"Fullscreen", FullscreenShortCut);
   N3 = AddItem(FileMenuItem, u"-");
-  ExitMenuItem = AddItem(FileMenuItem, u"Exit", 32883);
+  ExitMenuItem = AddItem(FileMenuItem, u"Exit", ExitShortCut);
   HelpMenuItem = AddItem(bar, u"Help");
   HomepageMenuItem = AddItem(HelpMenuItem, u"Homepage");
   AboutMenuItem = AddItem(HelpMenuItem, u"About");

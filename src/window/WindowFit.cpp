@@ -172,3 +172,44 @@ void CorrectClientToVideo(int videoWidth, int videoHeight, const TClientLimits& 
     return;
   FitClientToVideo(videoWidth, videoHeight, clientWidth, clientHeight);
 }
+
+namespace {
+// The outer side for a client side: as the form sets it, the client held so that the sum stays
+// within the form's limit.
+int OuterSide(int client, int frame) {
+  return std::clamp(client, 0, std::max(MaxFormExtent - frame, 0)) + frame;
+}
+
+int Centred(int start, int extent, int size) {
+  return static_cast<int>(start + (static_cast<long long>(extent) - size) / 2);
+}
+}  // namespace
+
+TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScreenRect& window,
+                                     int clientWidth, int clientHeight, const TScreenRect& workArea,
+                                     const TScreenRect& desktop, int minWidth, int minHeight) {
+  const int frameWidth = window.Width - clientWidth, frameHeight = window.Height - clientHeight;
+  int width = clientWidth, height = clientHeight;
+  const bool fitted = FitVideoToWorkArea(videoWidth, videoHeight, clientWidth, clientHeight,
+                                         frameWidth, frameHeight, workArea.Width, workArea.Height,
+                                         minWidth, minHeight, width, height);
+  TWindowPlacement placement;
+  placement.Bounds = window;
+  placement.ClientWidth = videoWidth > 0 ? width : clientWidth;
+  placement.ClientHeight = videoHeight > 0 ? height : clientHeight;
+  placement.Changed =
+      placement.ClientWidth != clientWidth || placement.ClientHeight != clientHeight;
+  if (!placement.Changed) return placement;
+
+  TScreenRect& bounds = placement.Bounds;
+  bounds.Width = OuterSide(placement.ClientWidth, frameWidth);
+  bounds.Height = OuterSide(placement.ClientHeight, frameHeight);
+  if (fitted) {
+    bounds.Left = workArea.Left + std::max(Centred(0, workArea.Width, bounds.Width), 0);
+    bounds.Top = workArea.Top + std::max(Centred(0, workArea.Height, bounds.Height), 0);
+  } else {
+    bounds.Left = Centred(desktop.Left, desktop.Width, bounds.Width);
+    bounds.Top = Centred(desktop.Top, desktop.Height, bounds.Height);
+  }
+  return placement;
+}

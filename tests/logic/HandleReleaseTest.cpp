@@ -6,7 +6,7 @@
 
 #include "PlayFormFixture.h"
 #ifdef __linux__
-#include "platform/posix/PosixHooks.h"
+#include "platform/posix/HandleCount.h"
 #endif
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ColorKey.h"
 #include "CommandLine.h"
-#include "Playback.h"
 #include "PlayerContract.h"
 
 namespace {

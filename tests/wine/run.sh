@@ -21,12 +21,13 @@ for tool in wine wineboot wineserver winepath i686-w64-mingw32-g++-posix xdotool
 done
 
 source "$top/tests/support/private-home.sh"
+source "$top/tests/support/wine-prefix.sh"
 private_home_enter || exit 1
 prefix=$(mktemp -d)
 own_session=""
 cleanup() {
   # Only this prefix's server and the programs it still runs: everything here was started by us.
-  WINEPREFIX=$prefix wineserver -k >/dev/null 2>&1 || true
+  wine_prefix_end "$prefix"
   rm -rf "$prefix"
   if [ -n "$own_session" ]; then
     "$top/tests/xharness/xsession.sh" stop "$own_session" >/dev/null 2>&1 || true
@@ -44,20 +45,9 @@ elif [ -z "${DISPLAY:-}" ]; then
 fi
 export DISPLAY
 
-# A 32-bit prefix made for this run; no prompt for Mono or Gecko, no debug chatter.
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# A prefix made for this run, in the Wine configuration the benchmarks share.
 echo "== Wine prefix ($(wine --version))"
-# One server for the whole run, started here: a server that a test started would hold that
-# test's output open, and ctest would wait for it to end.
-wineserver -p >/dev/null 2>&1 </dev/null
-wineboot -i >/dev/null 2>&1 </dev/null
-# A program that crashes writes its backtrace and ends; no dialog waits for a click.
-wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-  >/dev/null 2>&1 </dev/null
-# Wine asks the X window manager for every move and resize of a managed window and takes its
-# answers back in later, one at a time; quick successive changes can then be undone by a late
-# answer. Unmanaged, Wine places its windows itself, synchronously, as Windows does.
-wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 </dev/null
+wine_prefix_setup "$prefix" || { echo "wine tests: the Wine prefix could not be set up" >&2; exit 1; }
 echo "   ready after $((SECONDS - started)) s"
 
 build=${VIDORRA_WINE_BUILD_DIR:-$top/build/windows}

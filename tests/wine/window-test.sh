@@ -46,8 +46,6 @@ fatal() {
   exit 1
 }
 
-# until SECONDS COMMAND...: retries COMMAND every 0.2 s until it succeeds or time runs out.
-
 # The main window: the one visible X window whose name is the caption.
 window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 find_main() {

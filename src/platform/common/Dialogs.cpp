@@ -32,3 +32,29 @@ TMessageLook MessageLook(TMsgDlgType type) {
   }
   return {Application->Title(), TMessageIcon::None};
 }
+
+namespace {
+struct TIconBits {
+  TMessageIcon Icon;
+  UINT Bits;
+};
+constexpr TIconBits IconBits[] = {{TMessageIcon::Error, MB_ICONERROR},
+                                  {TMessageIcon::Question, MB_ICONQUESTION},
+                                  {TMessageIcon::Warning, MB_ICONWARNING},
+                                  {TMessageIcon::Information, MB_ICONINFORMATION}};
+constexpr UINT IconMask = 0x000000F0;
+}  // namespace
+
+TMessageIcon MessageBoxIcon(UINT type) {
+  for (const TIconBits& entry : IconBits) {
+    if ((type & IconMask) == entry.Bits) return entry.Icon;
+  }
+  return TMessageIcon::None;
+}
+
+UINT MessageBoxIconBits(TMessageIcon icon) {
+  for (const TIconBits& entry : IconBits) {
+    if (entry.Icon == icon) return entry.Bits;
+  }
+  return 0;
+}

@@ -60,6 +60,23 @@ const char* MessageIconName(GtkMessageType type) {
   }
 }
 
+// GTK's message type for each icon the layer knows.
+GtkMessageType MessageKind(TMessageIcon icon) {
+  switch (icon) {
+    case TMessageIcon::None:
+      break;
+    case TMessageIcon::Error:
+      return GTK_MESSAGE_ERROR;
+    case TMessageIcon::Question:
+      return GTK_MESSAGE_QUESTION;
+    case TMessageIcon::Warning:
+      return GTK_MESSAGE_WARNING;
+    case TMessageIcon::Information:
+      return GTK_MESSAGE_INFO;
+  }
+  return GTK_MESSAGE_OTHER;
+}
+
 // One modal message with a single OK button.
 void RunMessage(GtkWindow* parent, GtkMessageType type, const std::string& title,
                 const std::string& text) {
@@ -141,34 +158,17 @@ int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, 
     return 0;
   }
   const TMessageLook look = MessageLook(type);
-  GtkMessageType kind = GTK_MESSAGE_OTHER;
-  switch (look.Icon) {
-    case TMessageIcon::None:
-      break;
-    case TMessageIcon::Error:
-      kind = GTK_MESSAGE_ERROR;
-      break;
-    case TMessageIcon::Question:
-      kind = GTK_MESSAGE_QUESTION;
-      break;
-    case TMessageIcon::Warning:
-      kind = GTK_MESSAGE_WARNING;
-      break;
-    case TMessageIcon::Information:
-      kind = GTK_MESSAGE_INFO;
-      break;
-  }
-  RunMessage(gtkbackend::DialogParent(nullptr), kind, StringToUtf8(look.Title),
+  RunMessage(gtkbackend::DialogParent(nullptr), MessageKind(look.Icon), StringToUtf8(look.Title),
              StringToUtf8(message));
   return mrOk;
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   gtkbackend::RequireInitialized("a message box");
-  // Only the OK box and the two icons the program shows are offered.
+  // Only the OK box is offered, with any of the icons the layer knows.
   constexpr UINT kButtons = 0x0000000F, kIcons = 0x000000F0;
-  if ((type & kButtons) != MB_OK || ((type & kIcons) != 0 && (type & kIcons) != MB_ICONERROR &&
-                                     (type & kIcons) != MB_ICONINFORMATION)) {
+  const TMessageIcon icon = MessageBoxIcon(type);
+  if ((type & kButtons) != MB_OK || ((type & kIcons) != 0 && icon == TMessageIcon::None)) {
     std::fprintf(stderr, "vidorra: unsupported message box type 0x%x\n", type);
     return 0;
   }
@@ -176,12 +176,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     std::fprintf(stderr, "vidorra: the message box's owner is no window of ours\n");
     return 0;
   }
-  GtkMessageType kind = GTK_MESSAGE_OTHER;
-  if ((type & kIcons) == MB_ICONERROR) kind = GTK_MESSAGE_ERROR;
-  if ((type & kIcons) == MB_ICONINFORMATION) kind = GTK_MESSAGE_INFO;
   const String message = text != nullptr ? String(text) : String();
   // Windows titles a box without a caption "Error".
   const String title = caption != nullptr ? String(caption) : String(u"Error");
-  RunMessage(gtkbackend::DialogParent(owner), kind, StringToUtf8(title), StringToUtf8(message));
+  RunMessage(gtkbackend::DialogParent(owner), MessageKind(icon), StringToUtf8(title),
+             StringToUtf8(message));
   return IDOK;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Scripted dialogs: the Open dialog answers what the test scripted, message dialogs answer OK.
+// Scripted dialogs: the Open dialog answers what the test scripted, message dialogs and message
+// boxes answer OK.
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,4 +35,13 @@ int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, 
                             look.Title, message, look.Icon, buttons});
   state.Events.push_back("message:" + StringToUtf8(look.Title));
   return mrOk;
+}
+
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  const TMessageIcon icon = MessageBoxIcon(type);
+  State& state = TheState();
+  state.Messages.push_back(
+      {headless::MessageKind::MessageBoxW, owner, Text(caption), Text(text), icon, type});
+  state.Events.push_back("message:" + StringToUtf8(Text(caption)));
+  return IDOK;
 }

@@ -4,8 +4,8 @@
 
 #include <array>
 #include <deque>
-#include <optional>
 #include <map>
+#include <optional>
 
 #include "../Native.h"
 #include "HeadlessHooks.h"
@@ -42,6 +42,11 @@ struct State {
 State& TheState();
 // Nothing for a handle that is not a live window.
 WindowRecord* Lookup(HWND window);
+
+// A text a Win32 call was given; none reads as empty.
+inline String Text(LPCWSTR text) {
+  return text ? String(reinterpret_cast<const char16_t*>(text)) : String();
+}
 TFrameExtents ExtentsFor(TBorderStyle style, const TMainMenu* menu);
 
 // Gives the window these outer bounds, through the clamp when the program asked for them, and

@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The Win32 window functions over the in-memory window system. They are kept together here
-// because a Windows build of this backend takes the real ones instead.
+// The Win32 window functions over the in-memory window system; the message box is with the
+// dialogs (Dialogs.cpp), as in every backend.
 #include "HeadlessState.h"
 
 using namespace headless::detail;
-
-namespace {
-String Text(LPCWSTR text) {
-  return text ? String(reinterpret_cast<const char16_t*>(text)) : String();
-}
-}  // namespace
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   TheState().WindowPosCalls.push_back({window, insertAfter, x, y, cx, cy, flags});
@@ -33,30 +27,6 @@ HWND SetActiveWindow(HWND window) {
   const HWND previous = state.Active;
   state.Active = window;
   return previous;
-}
-
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  using headless::MessageIcon;
-  MessageIcon icon = MessageIcon::None;
-  switch (type & 0xF0) {
-    case MB_ICONERROR:
-      icon = MessageIcon::Error;
-      break;
-    case 0x20:  // MB_ICONQUESTION
-      icon = MessageIcon::Question;
-      break;
-    case 0x30:  // MB_ICONWARNING
-      icon = MessageIcon::Warning;
-      break;
-    case MB_ICONINFORMATION:
-      icon = MessageIcon::Information;
-      break;
-  }
-  State& state = TheState();
-  state.Messages.push_back(
-      {headless::MessageKind::MessageBoxW, owner, Text(caption), Text(text), icon, type});
-  state.Events.push_back("message:" + StringToUtf8(Text(caption)));
-  return IDOK;
 }
 
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,

@@ -2,7 +2,7 @@
 // The last error of the POSIX services, and errno in Win32 terms.
 #include <cerrno>
 
-#include "ProcessesPrivate.h"
+#include "HandleObjects.h"
 
 namespace posix {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The registry of the handles the POSIX services give out, and closing them.
-#include "PosixHooks.h"
-#include "ProcessesPrivate.h"
+#include "HandleCount.h"
+#include "HandleObjects.h"
 
 namespace posix {
 
@@ -51,14 +51,7 @@ BOOL CloseHandle(HANDLE handle) {
     if (it == registry.FObjects.end()) return Fail(ERROR_INVALID_HANDLE);
     object = std::move(it->second);
     registry.FObjects.erase(it);
-    if (object->FKind == Kind::Job) {
-      auto& job = static_cast<Job&>(*object);
-      for (const std::weak_ptr<Process>& member : job.FMembers) {
-        if (const std::shared_ptr<Process> child = member.lock(); child && job.FKillOnClose) {
-          KillLocked(*child);
-        }
-      }
-    }
+    object->HandleClosedLocked();
   }
   return TRUE;
 }

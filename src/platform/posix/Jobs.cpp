@@ -5,9 +5,16 @@
 #include <memory>
 #include <mutex>
 
-#include "ProcessesPrivate.h"
+#include "HandleObjects.h"
 
 using namespace posix;
+
+void Job::HandleClosedLocked() {
+  if (!FKillOnClose) return;
+  for (const std::weak_ptr<Process>& member : FMembers) {
+    if (const std::shared_ptr<Process> child = member.lock()) KillLocked(*child);
+  }
+}
 
 HANDLE CreateJobObjectW(SECURITY_ATTRIBUTES* /*attributes*/, LPCWSTR name) {
   // A named job would be shared with other programs; nothing here shares one.

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "ProcessesPrivate.h"
+#include "HandleObjects.h"
 
 using namespace posix;
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "../CommandLine.h"
-#include "ProcessesPrivate.h"
+#include "HandleObjects.h"
 
 extern char** environ;
 

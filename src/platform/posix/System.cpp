@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The basic services of the class library over POSIX and GLib.
 #include "../System.h"
-// clang-format off
-// Before GLib, which defines TRUE and FALSE as macros over the layer's constants.
-#include "../Native.h"
-// clang-format on
 
 #include <fcntl.h>
 #include <glib.h>
@@ -15,6 +11,8 @@
 #include <cerrno>
 #include <memory>
 #include <system_error>
+
+#include "../common/OsServices.h"
 
 const char16_t PathDelim = u'/';
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ProcessesPrivate.h"
+#include "HandleObjects.h"
 
 namespace posix {
 

@@ -67,23 +67,7 @@ bool TOpenDialog::Execute() {
 int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
   if (buttons != mbOK) throw Exception("MessageDlg supports the OK button only");
   const TMessageLook look = MessageLook(type);
-  UINT icon = 0;
-  switch (look.Icon) {
-    case TMessageIcon::None:
-      break;
-    case TMessageIcon::Error:
-      icon = MB_ICONERROR;
-      break;
-    case TMessageIcon::Question:
-      icon = MB_ICONQUESTION;
-      break;
-    case TMessageIcon::Warning:
-      icon = MB_ICONWARNING;
-      break;
-    case TMessageIcon::Information:
-      icon = MB_ICONINFORMATION;
-      break;
-  }
+  const UINT icon = MessageBoxIconBits(look.Icon);
   MessageBoxW(OwnerWindow(nullptr), win32::Wide(message), win32::Wide(look.Title), icon | MB_OK);
   return mrOk;
 }

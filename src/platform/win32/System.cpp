@@ -5,7 +5,7 @@
 #include <climits>
 #include <vector>
 
-#include "../Native.h"
+#include "../common/OsServices.h"
 #include "Win32.h"
 
 const char16_t PathDelim = u'\\';

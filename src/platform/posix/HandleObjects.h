@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // What the POSIX process and pipe services share, internal to them: the error code, descriptor
-// helpers, the handle registry and the look at a child's end.
+// helpers, the objects behind the handles and their registry, and the look at a child's end.
 //
 // Every child is watched by a thread of its own that reaps it the moment it ends, so no ended
 // child stays a zombie until the program next asks about it; its exit code is kept here.
@@ -73,6 +73,8 @@ enum class Kind { PipeRead, PipeWrite, Process, Thread, Job };
 struct Object {
   explicit Object(Kind kind) : FKind(kind) {}
   virtual ~Object() = default;
+  // Its handle has just been closed, with the registry's lock held.
+  virtual void HandleClosedLocked() {}
   const Kind FKind;
 };
 
@@ -105,6 +107,8 @@ struct Thread : Object {
 // does the program's own end (the kernel's parent-death signal, which every child has).
 struct Job : Object {
   Job() : Object(Kind::Job) {}
+  // Kills the members still running when the job is kill-on-close (Jobs.cpp).
+  void HandleClosedLocked() override;
   bool FKillOnClose = false;
   std::vector<std::weak_ptr<Process>> FMembers;
 };

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "../platform/Dialogs.h"
-#include "../window/PlayForms.h"
-#include "MediaProbe.h"
-#include "PlayerContract.h"
+#include "../player/MediaProbe.h"
+#include "../player/PlayerContract.h"
+#include "PlayForms.h"
 
 namespace {
 const String FailedToOpen = u"Failed to open this file.";

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The life of one played file: set-up, checks, fitting the window, starting and stopping the
 // player, and the Open and Close commands.
-#include "Playback.h"
-
-#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <vector>
 
 #include "../platform/Dialogs.h"
-#include "../window/AspectRatio.h"
-#include "../window/PlayForms.h"
-#include "PlayerContract.h"
-#include "PlayerIdentity.h"
+#include "../player/ColorKey.h"
+#include "../player/PlayerContract.h"
+#include "../player/PlayerIdentity.h"
+#include "AspectRatio.h"
+#include "PlayForms.h"
 
 namespace {
 const String ErrorTitle = u"Error";
@@ -106,31 +104,23 @@ void TPlayForm::PlayFile(const String& Path) {
   }
 
   // Windowed only: full screen keeps its bounds. A window larger than the work area would put
-  // its frame, even its caption and menu, where no one can reach them: the largest client of
-  // the video's shape that fits is taken then, and the window centred in the work area.
-  int clientWidth = FVideoWidth, clientHeight = FVideoHeight;
-  const bool fitted =
-      BorderStyle() != bsNone &&
-      FitVideoToWorkArea(FVideoWidth, FVideoHeight, ClientWidth(), ClientHeight(),
-                         Width() - ClientWidth(), Height() - ClientHeight(),
-                         Screen->WorkAreaWidth(), Screen->WorkAreaHeight(), MinClientWidth(),
-                         MinClientHeight(), clientWidth, clientHeight);
-  bool changed = false;
-  if (FVideoWidth > 0 && BorderStyle() != bsNone && ClientWidth() != clientWidth) {
-    SetClientWidth(clientWidth);
-    changed = true;
-  }
-  if (FVideoHeight > 0 && BorderStyle() != bsNone && ClientHeight() != clientHeight) {
-    SetClientHeight(clientHeight);
-    changed = true;
-  }
-  if (changed && fitted) {
-    // Never above or left of the work area, even when not even the smallest window fits.
-    SetLeft(Screen->WorkAreaLeft() + std::max((Screen->WorkAreaWidth() - Width()) / 2, 0));
-    SetTop(Screen->WorkAreaTop() + std::max((Screen->WorkAreaHeight() - Height()) / 2, 0));
-  } else if (changed) {
-    SetLeft(Screen->DesktopLeft() + (Screen->DesktopWidth() - Width()) / 2);
-    SetTop(Screen->DesktopTop() + (Screen->DesktopHeight() - Height()) / 2);
+  // its frame, even its caption and menu, where no one can reach them: the placement fits it
+  // to the work area then.
+  if (BorderStyle() != bsNone) {
+    const TWindowPlacement placement =
+        PlaceWindowForVideo(FVideoWidth, FVideoHeight, {Left(), Top(), Width(), Height()},
+                            ClientWidth(), ClientHeight(),
+                            {Screen->WorkAreaLeft(), Screen->WorkAreaTop(), Screen->WorkAreaWidth(),
+                             Screen->WorkAreaHeight()},
+                            {Screen->DesktopLeft(), Screen->DesktopTop(), Screen->DesktopWidth(),
+                             Screen->DesktopHeight()},
+                            MinClientWidth(), MinClientHeight());
+    if (placement.Changed) {
+      if (ClientWidth() != placement.ClientWidth) SetClientWidth(placement.ClientWidth);
+      if (ClientHeight() != placement.ClientHeight) SetClientHeight(placement.ClientHeight);
+      SetLeft(placement.Bounds.Left);
+      SetTop(placement.Bounds.Top);
+    }
   }
 
   // Only now, so the aspect rule leaves the fitting above alone.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The playback lifecycle's pure parts.
+// The colour key the play run is given.
 #pragma once
 
 #include "../platform/System.h"

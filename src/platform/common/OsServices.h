@@ -1,0 +1,11 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// What each operating system's folder (posix/, win32/) gives the layer, whichever backend draws
+// the windows. Internal to the layer.
+#pragma once
+
+#include "../System.h"
+
+namespace native {
+// The running program's own file, as a full path.
+String ExeName();
+}  // namespace native
