@@ -336,7 +336,9 @@ dismiss() {
 messages=("Cannot open this file." "Cannot play." "Player error, please reinstall this software.")
 answer=""
 # answered WINDOWS_PATH: the program plays the file or shows one of its messages (in answer).
-answered() {
+# The caption names the file as the play run starts; a short file's run may have ended before
+# a poll sees its player, so a caption with no message a moment later counts as playing.
+shows_message() {
   local text
   for text in "${messages[@]}"; do
     if message_box "$text"; then
@@ -344,11 +346,13 @@ answered() {
       return 0
     fi
   done
-  if playing "$1" && [ -n "$(players)" ]; then
-    answer=plays
-    return 0
-  fi
   return 1
+}
+answered() {
+  shows_message && return 0
+  playing "$1" || return 1
+  [ -n "$(players)" ] || { sleep 1 && ! shows_message; } || return 0
+  answer=plays
 }
 start_program "$app"
 for file in "$corpus"/*.bik; do
