@@ -362,7 +362,12 @@ for file in "$corpus"/*.bik; do
   answer=""
   if until_true 30 answered "$wfile"; then
     check "$name: the program answers: $answer" true
-    [ "$answer" = plays ] || check "$name: Enter closes the message" dismiss "$answer"
+    if [ "$answer" = plays ]; then
+      # The next Ctrl+O waits for its end: while a player runs, its window may hold the keyboard.
+      check "$name: its play run ends by itself" until_true 30 no_player_left
+    else
+      check "$name: Enter closes the message" dismiss "$answer"
+    fi
   else
     check "$name: the program plays it or shows one of its messages" false
   fi
