@@ -7,7 +7,7 @@
 
 #include "Classes.h"
 #include "Menus.h"
-#include "WinApi.h"
+#include "WinTypes.h"
 
 enum TBorderStyle { bsNone, bsSizeable };
 enum TPosition { poDesigned, poDesktopCenter };
@@ -82,7 +82,11 @@ class TForm : public TObject {
   TNotifyEvent OnResize;
   TKeyEvent OnKeyDown;
 
-  // ---- For the layer and its backends, not for programs. ----
+ private:
+  // What the window system reports, and the native window: only the layer and its backends
+  // reach these (common/Native.h), never the program.
+  friend struct FormBackend;
+  friend class TApplication;
 
   // Scales the definition to the screen's density and runs OnCreate.
   void AfterConstruction();
@@ -101,7 +105,6 @@ class TForm : public TObject {
   void NativeCloseRequest() { Close(); }
   NativeWindow& Native() const { return *FNative; }
 
- private:
   struct Frame;
   Frame CurrentFrame() const;
   void ApplyBounds(int left, int top, int width, int height);

@@ -5,16 +5,6 @@
 #include <string>
 
 #include "../platform/Classes.h"
-#include "../platform/WinApi.h"
-
-// The most one read of the pipe asks for.
-constexpr DWORD ProbeReadChunk = 10240;
-// How long an identify run may take before it counts as a failed one and is ended. Identifying
-// ends within moments ("-frames 0"); a player that hangs must not freeze the window for good.
-constexpr DWORD ProbeTimeLimit = 10000;
-// How long one pass waits on the player when the pass found no output: long enough not to keep
-// a core busy, short enough that the probe still ends the moment the player does.
-constexpr DWORD ProbePollWait = 2;
 
 // The player repeats the media path, and its folder, in its output; a file name may hold line
 // breaks and key text of its own. The text without every such echo, so that no line of a name

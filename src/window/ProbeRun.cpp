@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // ProbeFile: learns a file's video size from the player's identify run.
+#include "ProbeRun.h"
+
 #include <string>
 #include <vector>
 

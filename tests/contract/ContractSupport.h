@@ -11,6 +11,8 @@
 
 #include "Forms.h"
 #include "TestSupport.h"
+// The suite plays the window system too: key presses and moves arrive as a backend reports them.
+#include "common/Native.h"
 
 namespace contract {
 

@@ -267,7 +267,7 @@ TEST_F(FormsContract, CloseOfTheMainFormEndsTheLoopButKeepsTheFormUntilLater) {
     form->SetCaption(u"closing");
     closedInHandler = form->Caption() == u"closing";
   };
-  form->DispatchKeyDown(VK_ESCAPE, 0);
+  FormBackend::DispatchKeyDown(*form, VK_ESCAPE, 0);
   EXPECT_TRUE(closedInHandler);
   EXPECT_TRUE(Application->Terminated());
   EXPECT_EQ(Application->MainForm(), form);
@@ -284,7 +284,7 @@ TEST(FormsLifecycle, DestroyFormsRunsEachOnDestroyOnceThenFreesThem) {
     destroyed.push_back("first");
   };
   second->OnDestroy = [&](TObject*) { destroyed.push_back("second"); };
-  first->BeforeDestruction();
+  FormBackend::BeforeDestruction(*first);
   Application->DestroyForms();
   EXPECT_EQ(destroyed, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(Application->MainForm(), nullptr);

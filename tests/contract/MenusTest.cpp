@@ -107,7 +107,7 @@ TEST_F(MenuContract, ShortcutsClickTheirItemWhileAttachedAndReachOnKeyDownOtherw
     Settle();
     clicks.clear();
     keys.clear();
-    form->DispatchKeyDown(c.press.key, c.press.shift);
+    FormBackend::DispatchKeyDown(*form, c.press.key, c.press.shift);
     EXPECT_EQ(clicks, c.clicks);
     if (c.clicks.empty()) {
       EXPECT_EQ(keys, std::vector<KeyPress>{c.press});
@@ -127,13 +127,13 @@ TEST_F(MenuContract, AShortcutWhoseClickDetachesTheMenuStillOnlyClicks) {
     form->SetBorderStyle(bsNone);
     form->SetMenu(nullptr);
   };
-  form->DispatchKeyDown(VK_F11, 0);
+  FormBackend::DispatchKeyDown(*form, VK_F11, 0);
   EXPECT_EQ(entered, 1);
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(form->Menu(), nullptr);
 
   // Now detached, the same key is the program's to handle.
-  form->DispatchKeyDown(VK_F11, 0);
+  FormBackend::DispatchKeyDown(*form, VK_F11, 0);
   EXPECT_EQ(entered, 1);
   EXPECT_EQ(keys, (std::vector<KeyPress>{{VK_F11, 0}}));
 }
@@ -208,9 +208,9 @@ TEST_F(MenuContract, ItemChangesOnAnAttachedMenuReadBack) {
   Settle();
   EXPECT_EQ(fullscreen->ShortCut(), ShortCut(VK_F12, 0));
   // The new shortcut is the one that clicks it now.
-  form->DispatchKeyDown(VK_F12, 0);
+  FormBackend::DispatchKeyDown(*form, VK_F12, 0);
   EXPECT_EQ(clicks, std::vector<std::string>{"Full screen"});
-  form->DispatchKeyDown(VK_F11, 0);
+  FormBackend::DispatchKeyDown(*form, VK_F11, 0);
   EXPECT_EQ(keys, (std::vector<KeyPress>{{VK_F11, 0}}));
 }
 

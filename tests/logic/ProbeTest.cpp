@@ -7,6 +7,7 @@
 #include "PlayFormFixture.h"
 #include "player/MediaProbe.h"
 #include "player/PlayerContract.h"
+#include "window/ProbeRun.h"
 
 namespace {
 

@@ -157,10 +157,10 @@ TEST_F(Headless, ExtremeSizesAreHeldAtTheLimit) {
   };
   for (const Case& c : setters) {
     const int frame = c.wide ? 16 : 39;
-    for (const Size& size : {Size{Max, MaxFormExtent}, Size{Max - 1, MaxFormExtent},
-                             Size{MaxFormExtent + 1, MaxFormExtent},
-                             Size{MaxFormExtent, MaxFormExtent},
-                             Size{-1, 0}, Size{Min, 0}, Size{Min + 1, 0}}) {
+    for (const Size& size :
+         {Size{Max, MaxFormExtent}, Size{Max - 1, MaxFormExtent},
+          Size{MaxFormExtent + 1, MaxFormExtent}, Size{MaxFormExtent, MaxFormExtent}, Size{-1, 0},
+          Size{Min, 0}, Size{Min + 1, 0}}) {
       SCOPED_TRACE(std::string(c.what) + " " + std::to_string(size.value));
       c.set(*form, 300);
       c.set(*form, size.value);
@@ -420,6 +420,13 @@ TEST_F(Headless, MessageBoxIsRecordedWithItsIconAndAnsweredOk) {
   EXPECT_EQ(headless::Messages().back().Owner, nullptr);
   EXPECT_TRUE(headless::Messages().back().Title.empty());
   EXPECT_EQ(headless::Events().back(), "message:");
+  // Boxes this backend cannot answer as a user would are refused, as the GTK backend refuses
+  // them: other buttons, an icon the layer does not know.
+  const std::size_t shown = headless::Messages().size();
+  for (const UINT type : {0x4u /* MB_YESNO */, 0x1u /* MB_OKCANCEL */, 0x50u}) {
+    EXPECT_EQ(MessageBoxW(form->Handle(), PWideChar(String(u"Sure?")), nullptr, type), 0) << type;
+  }
+  EXPECT_EQ(headless::Messages().size(), shown);
 }
 
 TEST_F(Headless, ShellExecuteIsRecordedAndSucceeds) {
@@ -483,9 +490,15 @@ TEST_F(Headless, OpenDialogAnswersAsScriptedAndRecordsWhatItShowed) {
 }
 
 TEST_F(Headless, OpenDialogWithoutAScriptedAnswerStopsTheTest) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   TOpenDialog dialog;
-  EXPECT_DEATH(dialog.Execute(), "Open dialog was shown with no scripted answer");
+  try {
+    dialog.Execute();
+    ADD_FAILURE() << "the Open dialog answered without a scripted answer";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Open dialog was shown with no scripted answer"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST_F(Headless, KeysAndTheCloseButtonReachTheForm) {

@@ -2,8 +2,8 @@
 // The one table between a message box's MB_ICON* bits and the layer's icons.
 #include <gtest/gtest.h>
 
-#include "Native.h"
 #include "WinApi.h"
+#include "common/Native.h"
 
 namespace {
 TEST(MessageIconTest, ReadsTheIconBitsOfAMessageBoxType) {

@@ -20,7 +20,7 @@
 // The layer first: GDK's headers define TRUE and FALSE as macros.
 #include "Dialogs.h"
 #include "Forms.h"
-#include "Native.h"
+#include "common/Native.h"
 #include "Translate.h"
 #include "WinApi.h"
 #include <gdk/gdk.h>
@@ -185,7 +185,8 @@ TEST_P(GtkLayoutTest, OuterBoundsAreClientPlusFrameAndMenuBar) {
   EXPECT_TRUE(Matches(top)) << Describe(top);
   EXPECT_EQ(X.Decorated(top), c.style == bsSizeable);
 
-  const TFrameExtents e = form->Native().Extents(c.style, c.menu ? &menu.menu : nullptr);
+  const TFrameExtents e =
+      FormBackend::Native(*form).Extents(c.style, c.menu ? &menu.menu : nullptr);
   const xdriver::FrameExtents f = X.Frame(top).value_or(xdriver::FrameExtents{});
   EXPECT_EQ(f.left, e.Left);
   EXPECT_EQ(f.top, e.Top);
@@ -427,7 +428,7 @@ TEST_F(GtkWindowTest, ItemsChosenInTheMenuClickOnceAndShowTheirCheck) {
   ASSERT_NE(top, 0u);
   ASSERT_TRUE(X.Activate(top, kWait, Pump));
   const Rect bar = X.ClientGeometry(top);
-  const int barHeight = form->Native().Extents(bsSizeable, &menu.menu).MenuBar;
+  const int barHeight = FormBackend::Native(*form).Extents(bsSizeable, &menu.menu).MenuBar;
   // Opens File and walks down to the item: Open..., Fullscreen, Exit (separators are skipped).
   auto choose = [&](int downs) {
     X.Click(bar.x + 20, bar.y + barHeight / 2);
@@ -482,7 +483,7 @@ TEST_F(GtkWindowTest, BorderAndMenuChangesKeepOuterBoundsAndHandle) {
   const HWND handle = form->Handle();
   const Rect outer = ModelBounds(*form);
   const int clientHeight = form->ClientHeight(), clientWidth = form->ClientWidth();
-  const TFrameExtents frame = form->Native().Extents(bsSizeable, nullptr);
+  const TFrameExtents frame = FormBackend::Native(*form).Extents(bsSizeable, nullptr);
 
   form->SetBorderStyle(bsNone);
   EXPECT_TRUE(xdriver::WaitFor([&] { return !X.Decorated(top); }, kWait, Pump));

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "../Dialogs.h"
 
-#include "../Native.h"
+#include <cstdio>
+
+#include "Native.h"
 
 std::vector<std::pair<String, String>> ParseFilter(const String& filter) {
   std::vector<String> parts;
@@ -57,4 +59,18 @@ UINT MessageBoxIconBits(TMessageIcon icon) {
     if (entry.Icon == icon) return entry.Bits;
   }
   return 0;
+}
+
+void ReportRefusedService(const std::string& reason) {
+  std::fprintf(stderr, "vidorra: %s\n", reason.c_str());
+}
+
+void RequireOkButton(TMsgDlgButtons buttons) {
+  if (buttons != mbOK) throw Exception("MessageDlg offers the OK button only");
+}
+
+bool MessageBoxTypeOffered(UINT type) {
+  constexpr UINT Buttons = 0x0000000F;
+  return (type & Buttons) == MB_OK &&
+         ((type & IconMask) == 0 || MessageBoxIcon(type) != TMessageIcon::None);
 }

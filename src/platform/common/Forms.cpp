@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "../Native.h"
+#include "Native.h"
 
 namespace {
 TScreen TheScreen;

@@ -7,8 +7,8 @@
 #include <exception>
 #include <type_traits>
 
-#include "System.h"
-#include "WinApi.h"
+#include "../System.h"
+#include "../WinApi.h"
 
 namespace gtkbackend {
 

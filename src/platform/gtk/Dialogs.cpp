@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The open-file dialog and the message dialogs on GTK.
-#include "Dialogs.h"
+#include "../Dialogs.h"
 
 #include <cctype>
 #include <cstdio>
 
+#include "../WinApi.h"
 #include "GtkWindows.h"
 #include "OpenButton.h"
 #include "Translate.h"
@@ -153,10 +154,7 @@ bool TOpenDialog::Execute() {
 
 int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
   gtkbackend::RequireInitialized("a message dialog");
-  if (buttons != mbOK) {
-    std::fprintf(stderr, "vidorra: message dialogs offer only an OK button\n");
-    return 0;
-  }
+  RequireOkButton(buttons);
   const TMessageLook look = MessageLook(type);
   RunMessage(gtkbackend::DialogParent(nullptr), MessageKind(look.Icon), StringToUtf8(look.Title),
              StringToUtf8(message));
@@ -165,17 +163,15 @@ int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, 
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   gtkbackend::RequireInitialized("a message box");
-  // Only the OK box is offered, with any of the icons the layer knows.
-  constexpr UINT kButtons = 0x0000000F, kIcons = 0x000000F0;
-  const TMessageIcon icon = MessageBoxIcon(type);
-  if ((type & kButtons) != MB_OK || ((type & kIcons) != 0 && icon == TMessageIcon::None)) {
-    std::fprintf(stderr, "vidorra: unsupported message box type 0x%x\n", type);
+  if (!MessageBoxTypeOffered(type)) {
+    ReportRefusedService("MessageBoxW: unsupported message box type " + std::to_string(type));
     return 0;
   }
   if (owner != nullptr && gtkbackend::Find(owner).window == nullptr) {
-    std::fprintf(stderr, "vidorra: the message box's owner is no window of ours\n");
+    ReportRefusedService("MessageBoxW: the owner is no window of ours");
     return 0;
   }
+  const TMessageIcon icon = MessageBoxIcon(type);
   const String message = text != nullptr ? String(text) : String();
   // Windows titles a box without a caption "Error".
   const String title = caption != nullptr ? String(caption) : String(u"Error");

@@ -141,7 +141,7 @@ void GtkForm::EndFrameWait() {
   if (FFrameTimer != 0) g_source_remove(FFrameTimer);
   FFrameTimer = 0;
   // The model's bounds were reckoned without a frame until now.
-  if (gSizeableFrame) FForm.NativeFrameChanged();
+  if (gSizeableFrame) FormBackend::NativeFrameChanged(FForm);
   if (FShowDeferred) {
     FShowDeferred = false;
     ShowNow();
@@ -416,7 +416,8 @@ void GtkForm::Sync() {
   if (b.Left != FForm.Left() || b.Top != FForm.Top() || b.Width != FForm.Width() ||
       b.Height != FForm.Height() || b.ClientWidth != FForm.ClientWidth() ||
       b.ClientHeight != FForm.ClientHeight()) {
-    FForm.NativeBoundsChanged(b.Left, b.Top, b.Width, b.Height, b.ClientWidth, b.ClientHeight);
+    FormBackend::NativeBoundsChanged(FForm, b.Left, b.Top, b.Width, b.Height, b.ClientWidth,
+                                     b.ClientHeight);
   }
 }
 
@@ -449,13 +450,13 @@ gboolean GtkForm::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   const TShiftState shift = ShiftFromModifiers(event->state);
   TForm& f = form->FForm;
   const bool shortCut = f.Menu() != nullptr && f.Menu()->FindShortCut(ShortCut(key, shift));
-  f.DispatchKeyDown(key, shift);
+  FormBackend::DispatchKeyDown(f, key, shift);
   // A shortcut was the menu's; every other key goes on to GTK's default handling.
   return shortCut ? TRUE : FALSE;
 }
 
 gboolean GtkForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkForm*>(self)->FForm.NativeCloseRequest();
+  FormBackend::NativeCloseRequest(static_cast<GtkForm*>(self)->FForm);
   return TRUE;
 }
 
@@ -473,7 +474,7 @@ gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self)
       gSizeableFrame = frame;
       // Told after the wait, or another frame than before: the model's bounds were reckoned
       // with the frame it had.
-      if (changed && !form->FFrameAwaited) form->FForm.NativeFrameChanged();
+      if (changed && !form->FFrameAwaited) FormBackend::NativeFrameChanged(form->FForm);
     }
   }
   form->EndFrameWait();

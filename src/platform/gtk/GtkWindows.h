@@ -7,7 +7,7 @@
 
 // clang-format off
 // The layer first: GLib then defines TRUE and FALSE as macros over the layer's constants.
-#include "Native.h"
+#include "../common/Native.h"
 #include <gtk/gtk.h>
 // clang-format on
 

@@ -3,7 +3,7 @@
 #pragma once
 
 // clang-format off
-#include "Native.h"
+#include "../common/Native.h"
 #include <gtk/gtk.h>
 // clang-format on
 

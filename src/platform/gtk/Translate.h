@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "Classes.h"
+#include "../Classes.h"
 
 // The Win32 virtual-key code of a GDK key value (the unshifted one of the key pressed);
 // 0 when the key has none.

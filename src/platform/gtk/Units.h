@@ -6,7 +6,7 @@
 // boundary, and nowhere else.
 #pragma once
 
-#include "Native.h"
+#include "../common/Native.h"
 #include "X11Calls.h"
 
 namespace gtkbackend {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window and shell services of the Win32 API, over GTK.
-#include "WinApi.h"
+#include "../WinApi.h"
 
 #include <cstdio>
 
@@ -18,13 +18,13 @@ HINSTANCE ShellResult(std::intptr_t value) { return reinterpret_cast<HINSTANCE>(
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   const gtkbackend::FormWindow target = gtkbackend::Find(window);
   if (target.window == nullptr) {
-    std::fprintf(stderr, "vidorra: SetWindowPos: no such window\n");
+    ReportRefusedService("SetWindowPos: no such window");
     return FALSE;
   }
   if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
     gtkbackend::FindForm(window)->SetTopmost(insertAfter == HWND_TOPMOST);
   } else if (insertAfter != nullptr) {
-    std::fprintf(stderr, "vidorra: SetWindowPos: only topmost and not topmost are offered\n");
+    ReportRefusedService("SetWindowPos: only topmost and not topmost are offered");
     return FALSE;
   }
   // Moves and resizes go through the form, which keeps its bounds and client size in step.
@@ -41,7 +41,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 HWND SetActiveWindow(HWND window) {
   const gtkbackend::FormWindow target = gtkbackend::Find(window);
   if (target.window == nullptr) {
-    std::fprintf(stderr, "vidorra: SetActiveWindow: no such window\n");
+    ReportRefusedService("SetActiveWindow: no such window");
     return nullptr;
   }
   // The previously active window, as far as it is one of ours.
@@ -57,7 +57,7 @@ HWND SetActiveWindow(HWND window) {
 HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR, int) {
   const String verb = operation != nullptr ? String(operation) : String(u"open");
   if (verb != u"open" || file == nullptr || (parameters != nullptr && *parameters != 0)) {
-    std::fprintf(stderr, "vidorra: ShellExecuteW: only opening an address is offered\n");
+    ReportRefusedService("ShellExecuteW: only opening an address is offered");
     return ShellResult(kShellNoAssociation);
   }
   const std::string target = StringToUtf8(String(file));
@@ -71,14 +71,14 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameter
   }
   gchar* scheme = g_uri_parse_scheme(uri.c_str());
   if (scheme == nullptr) {
-    std::fprintf(stderr, "vidorra: ShellExecuteW: not an address: %s\n", target.c_str());
+    ReportRefusedService("ShellExecuteW: not an address: " + target);
     return ShellResult(kShellFileNotFound);
   }
   g_free(scheme);
   // The desktop's opener for the address; no shell ever reads it.
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    std::fprintf(stderr, "vidorra: cannot open %s: %s\n", uri.c_str(), error->message);
+    ReportRefusedService("ShellExecuteW: cannot open " + uri + ": " + error->message);
     g_error_free(error);
     return ShellResult(kShellNoAssociation);
   }

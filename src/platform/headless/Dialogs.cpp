@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Scripted dialogs: the Open dialog answers what the test scripted, message dialogs and message
 // boxes answer OK.
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
+#include "../WinApi.h"
 #include "HeadlessState.h"
 
 using namespace headless::detail;
@@ -13,12 +13,11 @@ bool TOpenDialog::Execute() {
   state.OpenDialogs.push_back({Owner(), DefaultExt(), Filter(), FileName()});
   state.Events.emplace_back("dialog:Open");
   if (state.OpenAnswers.empty()) {
-    // Cancelling silently would let a test pass without ever choosing a file.
-    std::fputs(
+    // Cancelling silently would let a test pass without ever choosing a file; no handler of the
+    // program catches this, so the test fails with it.
+    throw Exception(
         "headless: the Open dialog was shown with no scripted answer; "
-        "call headless::ScriptOpenDialog first\n",
-        stderr);
-    std::abort();
+        "call headless::ScriptOpenDialog first");
   }
   const std::optional<String> answer = state.OpenAnswers.front();
   state.OpenAnswers.pop_front();
@@ -28,6 +27,7 @@ bool TOpenDialog::Execute() {
 }
 
 int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+  RequireOkButton(buttons);
   const TMessageLook look = MessageLook(type);
   TForm* main = Application->MainForm();
   State& state = TheState();
@@ -38,8 +38,12 @@ int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, 
 }
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  const TMessageIcon icon = MessageBoxIcon(type);
   State& state = TheState();
+  if (!MessageBoxTypeOffered(type)) {
+    ReportRefusedService("MessageBoxW: unsupported message box type " + std::to_string(type));
+    return 0;
+  }
+  const TMessageIcon icon = MessageBoxIcon(type);
   state.Messages.push_back(
       {headless::MessageKind::MessageBoxW, owner, Text(caption), Text(text), icon, type});
   state.Events.push_back("message:" + StringToUtf8(Text(caption)));

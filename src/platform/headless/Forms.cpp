@@ -54,7 +54,7 @@ void Place(WindowRecord& window, int left, int top, int width, int height, bool 
   s.ClientWidth = std::max(granted.Width - e.Left - e.Right, 0);
   s.ClientHeight = std::max(granted.Height - e.Top - e.Bottom - e.MenuBar, 0);
   if (report || granted != Size{width, height}) {
-    window.Form->NativeBoundsChanged(s.Left, s.Top, s.Width, s.Height, s.ClientWidth,
+    FormBackend::NativeBoundsChanged(*window.Form, s.Left, s.Top, s.Width, s.Height, s.ClientWidth,
                                      s.ClientHeight);
   }
 }

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
-#include "Forms.h"
-#include "Native.h"
+#include "../Dialogs.h"
+#include "../Forms.h"
+// It records the Win32-shaped services by their names, which WinApi.h may rename (Windows).
+#include "../WinApi.h"
+#include "../common/Native.h"
 
 namespace headless {
 

@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "../Native.h"
+#include "../common/Native.h"
 #include "HeadlessHooks.h"
 
 namespace headless::detail {

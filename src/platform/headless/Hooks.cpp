@@ -82,9 +82,9 @@ void UserResizeClient(TForm& form, int clientWidth, int clientHeight) {
 }
 
 void PressKey(TForm& form, std::uint16_t key, TShiftState shift) {
-  form.DispatchKeyDown(key, shift);
+  FormBackend::DispatchKeyDown(form, key, shift);
 }
 
-void PressCloseButton(TForm& form) { form.NativeCloseRequest(); }
+void PressCloseButton(TForm& form) { FormBackend::NativeCloseRequest(form); }
 
 }  // namespace headless

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The Win32 window functions over the in-memory window system; the message box is with the
 // dialogs (Dialogs.cpp), as in every backend.
+#include "../WinApi.h"
+
 #include "HeadlessState.h"
 
 using namespace headless::detail;

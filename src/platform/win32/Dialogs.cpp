@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../Forms.h"
-#include "../Native.h"
+#include "../common/Native.h"
 #include "Win32.h"
 // After <windows.h>, which it needs.
 #include <commdlg.h>
@@ -65,9 +65,16 @@ bool TOpenDialog::Execute() {
 }
 
 int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, int) {
-  if (buttons != mbOK) throw Exception("MessageDlg supports the OK button only");
+  RequireOkButton(buttons);
   const TMessageLook look = MessageLook(type);
   const UINT icon = MessageBoxIconBits(look.Icon);
   MessageBoxW(OwnerWindow(nullptr), win32::Wide(message), win32::Wide(look.Title), icon | MB_OK);
   return mrOk;
+}
+
+// The program's MessageBoxW (see WinApi.h) is user32's own on this backend. Last in the file, as
+// the name means user32's from here on.
+#undef MessageBoxW
+int VidorraMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  return ::MessageBoxW(owner, text, caption, type);
 }

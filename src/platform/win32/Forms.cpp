@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "../Native.h"
+#include "../common/Native.h"
 #include "Win32.h"
 // After <windows.h>, which it needs.
 #include <commctrl.h>
@@ -174,7 +174,7 @@ class Win32Window final : public NativeWindow {
         return 0;
       case WM_CLOSE:
         // The form decides; the window is destroyed with it, later.
-        FForm.NativeCloseRequest();
+        FormBackend::NativeCloseRequest(FForm);
         return 0;
       case WM_COMMAND:
         if (HIWORD(wParam) == 0 && lParam == 0 && FMenuBar) {
@@ -190,7 +190,7 @@ class Win32Window final : public NativeWindow {
         const bool isShortCut =
             FForm.Menu() != nullptr && FForm.Menu()->FindShortCut(ShortCut(key, shift)) != nullptr;
         FSwallowSysChar = isShortCut && message == WM_SYSKEYDOWN;
-        FForm.DispatchKeyDown(key, shift);
+        FormBackend::DispatchKeyDown(FForm, key, shift);
         // A shortcut is consumed; other system keys keep their default meaning (the menu's
         // Alt and F10, the window's Alt+F4 when no item claims it).
         if (isShortCut || message == WM_KEYDOWN) return 0;
@@ -239,11 +239,12 @@ class Win32Window final : public NativeWindow {
     if (!GetWindowRect(FWindow, &window) || !GetClientRect(FWindow, &client)) return;
     if (IsIconic(FWindow)) {
       // Minimised: no client area; the bounds are those it will come back to.
-      FForm.NativeBoundsChanged(FForm.Left(), FForm.Top(), FForm.Width(), FForm.Height(), 0, 0);
+      FormBackend::NativeBoundsChanged(FForm, FForm.Left(), FForm.Top(), FForm.Width(),
+                                       FForm.Height(), 0, 0);
       return;
     }
-    FForm.NativeBoundsChanged(window.left, window.top, window.right - window.left,
-                              window.bottom - window.top, client.right, client.bottom);
+    FormBackend::NativeBoundsChanged(FForm, window.left, window.top, window.right - window.left,
+                                     window.bottom - window.top, client.right, client.bottom);
   }
 
   TForm& FForm;

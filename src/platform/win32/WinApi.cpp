@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The window services the program calls by their Win32 names reach the linked backend (see
-// WinApi.h); this backend hands them to user32 and shell32 unchanged.
+// WinApi.h); this backend hands them to user32 and shell32 unchanged. The message box is with
+// the dialogs (Dialogs.cpp), as in every backend.
 #include "../WinApi.h"
 
 #undef SetWindowPos
 #undef SetActiveWindow
-#undef MessageBoxW
 #undef ShellExecuteW
 
 BOOL VidorraSetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
@@ -13,10 +13,6 @@ BOOL VidorraSetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, in
 }
 
 HWND VidorraSetActiveWindow(HWND window) { return ::SetActiveWindow(window); }
-
-int VidorraMessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-  return ::MessageBoxW(owner, text, caption, type);
-}
 
 HINSTANCE VidorraShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                                LPCWSTR directory, int showCommand) {

@@ -161,8 +161,8 @@ TEST_F(ClampTest, LateAnswerWithAnotherSizeIsNotFoughtForEver) {
   const int frameWidth = form->Width() - form->ClientWidth();
   const int frameHeight = form->Height() - form->ClientHeight();
   auto report = [&](int clientWidth, int clientHeight) {
-    form->NativeBoundsChanged(form->Left(), form->Top(), clientWidth + frameWidth,
-                              clientHeight + frameHeight, clientWidth, clientHeight);
+    FormBackend::NativeBoundsChanged(*form, form->Left(), form->Top(), clientWidth + frameWidth,
+                                     clientHeight + frameHeight, clientWidth, clientHeight);
   };
   CountRuns();
   std::vector<int> heights;
@@ -193,8 +193,8 @@ TEST_F(ClampTest, RefusalForAMomentIsAskedAgain) {
   ASSERT_EQ(form->ClientHeight(), 600);
   const int frameWidth = form->Width() - form->ClientWidth();
   const int frameHeight = form->Height() - form->ClientHeight();
-  form->NativeBoundsChanged(form->Left(), form->Top(), 800 + frameWidth, 480 + frameHeight, 800,
-                            480);
+  FormBackend::NativeBoundsChanged(*form, form->Left(), form->Top(), 800 + frameWidth,
+                                   480 + frameHeight, 800, 480);
   EXPECT_EQ(form->ClientWidth(), 800);
   EXPECT_EQ(form->ClientHeight(), 600);
   EXPECT_EQ(NativeState().ClientHeight, 600);

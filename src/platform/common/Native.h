@@ -3,10 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
-#include "Dialogs.h"
-#include "Forms.h"
-#include "common/OsServices.h"
+#include "../Dialogs.h"
+#include "../Forms.h"
+#include "../WinTypes.h"
+#include "OsServices.h"
 
 // Sizes the window system adds around the client area.
 struct TFrameExtents {
@@ -46,6 +48,32 @@ TMessageLook MessageLook(TMsgDlgType type);
 // table for every backend.
 TMessageIcon MessageBoxIcon(UINT type);
 UINT MessageBoxIconBits(TMessageIcon icon);
+
+// The form's members that only the layer and its backends call: the window system's reports in,
+// the native window out. The program has none of them.
+struct FormBackend {
+  static void DispatchKeyDown(TForm& form, std::uint16_t key, TShiftState shift) {
+    form.DispatchKeyDown(key, shift);
+  }
+  static void NativeBoundsChanged(TForm& form, int left, int top, int width, int height,
+                                  int clientWidth, int clientHeight) {
+    form.NativeBoundsChanged(left, top, width, height, clientWidth, clientHeight);
+  }
+  static void NativeFrameChanged(TForm& form) { form.NativeFrameChanged(); }
+  static void NativeCloseRequest(TForm& form) { form.NativeCloseRequest(); }
+  static void BeforeDestruction(TForm& form) { form.BeforeDestruction(); }
+  static NativeWindow& Native(const TForm& form) { return form.Native(); }
+};
+
+// A call the backend cannot honour fails loudly, the same way on every backend: a member of the
+// layer throws Exception (which the program's handlers report), and a Win32-shaped service
+// returns that service's failure value after naming the reason on standard error.
+void ReportRefusedService(const std::string& reason);
+// MessageDlg offers the OK button alone; anything else is refused.
+void RequireOkButton(TMsgDlgButtons buttons);
+// Whether a message box of this type can be shown by a backend that draws its own: the OK
+// button, with no icon or one of the layer's.
+bool MessageBoxTypeOffered(UINT type);
 
 // Defined by the backend that is linked.
 std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form);
