@@ -103,6 +103,7 @@ cleanup() {
 trap cleanup EXIT
 
 step "Licence lines" scripts/check-spdx.sh
+step "Include rules" scripts/check-includes.sh
 step "X session" tests/xharness/xsession.sh start "$xdir"
 DISPLAY=$(cat "$xdir/display" 2>/dev/null || echo :99)
 # No desktop session here: settings in memory, no accessibility bus.
