@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "../WinApi.h"
-#include "GtkWindows.h"
+#include "GtkShared.h"
 #include "OpenButton.h"
 #include "Translate.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "GtkWindows.h"
+#include "GtkShared.h"
 #include "X11Calls.h"
 
 namespace gtkbackend {

@@ -2,7 +2,7 @@
 // GDK key values to Win32 virtual-key codes, and modifier states to shift states.
 // clang-format off
 // The layer first: GLib then defines TRUE and FALSE as macros over the layer's constants.
-#include "GtkWindows.h"
+#include "GtkShared.h"
 #include "Translate.h"
 // clang-format on
 

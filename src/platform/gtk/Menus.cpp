@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Callbacks.h"
-#include "GtkWindows.h"
+#include "GtkShared.h"
 
 struct GtkMenuBarMirror::State : std::enable_shared_from_this<State> {
   struct Entry {
