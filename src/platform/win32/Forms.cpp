@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Forms, the screen and the application over Win32 windows.
+// Forms over Win32 windows.
 //
 // Handle() is the top-level window itself: the player draws into its client area, which lies
 // below the menu bar, and it keeps drawing there while the style bits and the menu change. A
@@ -12,15 +12,10 @@
 
 #include "../common/Native.h"
 #include "Win32.h"
-// After <windows.h>, which it needs.
-#include <commctrl.h>
 
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"VidorraForm";
-
-bool gQuit = false;
-TCursor gCursor = crDefault;
 
 DWORD StyleFor(TBorderStyle style) {
   return (style == bsNone ? WS_POPUP : WS_OVERLAPPEDWINDOW) | WS_CLIPCHILDREN;
@@ -54,29 +49,10 @@ HICON ProgramIcon() {
   return icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
-void RegisterWindowClass() {
-  static const bool registered = [] {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = Instance();
-    windowClass.hIcon = ProgramIcon();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kWindowClass;
-    if (RegisterClassExW(&windowClass) == 0) {
-      throw Exception("Cannot register the window class: " +
-                      StringToUtf8(win32::ErrorText(GetLastError())));
-    }
-    return true;
-  }();
-  (void)registered;
-}
-
 class Win32Window final : public NativeWindow {
  public:
   explicit Win32Window(TForm& form) : FForm(form), FBrush(CreateSolidBrush(form.Color())) {
-    RegisterWindowClass();
+    win32::RegisterWindowClass();
     FWindow = CreateWindowExW(ExStyleFor(bsSizeable), kWindowClass, L"", StyleFor(bsSizeable), 0, 0,
                               0, 0, nullptr, nullptr, Instance(), this);
     if (FWindow == nullptr) {
@@ -201,7 +177,7 @@ class Win32Window final : public NativeWindow {
         if (std::exchange(FSwallowSysChar, false)) return 0;
         break;
       case WM_SETCURSOR:
-        if (gCursor == crHourGlass && LOWORD(lParam) == HTCLIENT) {
+        if (win32::Cursor() == crHourGlass && LOWORD(lParam) == HTCLIENT) {
           ::SetCursor(LoadCursorW(nullptr, IDC_WAIT));
           return TRUE;
         }
@@ -281,80 +257,25 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
+void win32::RegisterWindowClass() {
+  static const bool registered = [] {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = Instance();
+    windowClass.hIcon = ProgramIcon();
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kWindowClass;
+    if (RegisterClassExW(&windowClass) == 0) {
+      throw Exception("Cannot register the window class: " +
+                      StringToUtf8(win32::ErrorText(GetLastError())));
+    }
+    return true;
+  }();
+  (void)registered;
+}
+
 std::unique_ptr<NativeWindow> CreateNativeWindow(TForm& form) {
   return std::make_unique<Win32Window>(form);
 }
-
-namespace native {
-
-void Initialize() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-  RegisterWindowClass();
-}
-
-// With MainFormOnTaskbar the main window is the taskbar's; the title has no window of its own.
-void SetTitle(const String&) {}
-
-void RunLoop() {
-  MSG msg;
-  while (!gQuit && GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-  // Ready for another run: the request is used up, and so is the quit message it posted.
-  gQuit = false;
-  while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-  }
-}
-
-void Quit() {
-  gQuit = true;
-  PostQuitMessage(0);
-}
-
-void ProcessMessages() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    if (msg.message == WM_QUIT) {
-      // Leave it for the loop that is waiting on it.
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return;
-    }
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-void SetCursor(TCursor cursor) {
-  gCursor = cursor;
-  ::SetCursor(LoadCursorW(nullptr, cursor == crHourGlass ? IDC_WAIT : IDC_ARROW));
-}
-
-void Desktop(int& left, int& top, int& width, int& height) {
-  left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  width = GetSystemMetrics(SM_CXVIRTUALSCREEN);
-  height = GetSystemMetrics(SM_CYVIRTUALSCREEN);
-}
-
-void WorkArea(int& left, int& top, int& width, int& height) {
-  RECT area{};
-  if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
-    // No work area to be had: the primary screen is the next best bounds.
-    area = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  }
-  left = area.left;
-  top = area.top;
-  width = area.right - area.left;
-  height = area.bottom - area.top;
-}
-
-int ScreenPixelsPerInch() {
-  HDC screen = GetDC(nullptr);
-  const int ppi = GetDeviceCaps(screen, LOGPIXELSY);
-  ReleaseDC(nullptr, screen);
-  return ppi;
-}
-
-}  // namespace native

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "../Forms.h"
 #include "../Menus.h"
 #include "../WinApi.h"
 
@@ -20,6 +21,11 @@ inline String FromWide(const wchar_t* text) { return FromWide(text, std::wcslen(
 
 // The system's text for an error code, without its trailing line break.
 String ErrorText(DWORD error);
+
+// The form windows' class, registered once (Forms.cpp).
+void RegisterWindowClass();
+// The cursor the application asked for last (Application.cpp).
+TCursor Cursor();
 
 // The Win32 menu bar mirroring one TMainMenu. It is built when the menu is attached and
 // destroyed when it is detached; item changes reach it through the menu's OnChange.
