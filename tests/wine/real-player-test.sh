@@ -45,7 +45,7 @@ done
 command -v ffmpeg >/dev/null || { echo "FAIL ffmpeg is not installed"; exit 1; }
 
 work=$(mktemp -d)
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 pid=""
 seen_players=""
 cleanup() {

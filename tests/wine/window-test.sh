@@ -30,7 +30,7 @@ readonly picture='#FF00FF'
 readonly videoWidth=640 videoHeight=360
 
 work=$(mktemp -d)
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 pid=""
 cleanup() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
