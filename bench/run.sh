@@ -16,10 +16,11 @@ media=$top/../shared/media
 
 # A HOME and XDG folders of its own; the user's HOME is checked at the end.
 source "$top/tests/support/private-home.sh"
+source "$top/tests/support/x-session.sh"
 private_home_enter
 work=$(mktemp -d)
 cleanup() {
-  if [ -f "$work/x/display" ]; then "$top/tests/xharness/xsession.sh" stop "$work/x" >/dev/null; fi
+  x_session_leave "$work/x"
   rm -rf "$work"
   private_home_leave >&2 || exit 1
 }
@@ -30,11 +31,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDORRA_TESTS=
 cmake --build "$build" --target probe_bench window_bench dialog_bench dialog_return vidorra \
   -j "$jobs" >/dev/null
 
-if [ -z "${DISPLAY:-}" ]; then
-  "$top/tests/xharness/xsession.sh" start "$work/x" >/dev/null
-  DISPLAY=$(cat "$work/x/display")
-  export DISPLAY
-fi
+x_session_enter "$work/x"
 # A 10-second video with a picture in every frame.
 ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc=size=640x480:rate=25 -t 10 \
   -c:v mpeg4 -q:v 5 "$work/ten-seconds.avi"
