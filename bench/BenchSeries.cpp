@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// The timing series and their printing: portable, so the Windows benchmark shares them.
+// The timing series, their printing and the probe against a bare identify run: portable, so
+// the Windows benchmark shares them.
 #include <algorithm>
 #include <cstdio>
 
@@ -39,6 +40,27 @@ void PrintRatio(const std::string& label, double numerator, double denominator,
               denominator > 0 ? numerator / denominator : 0.0, numerator, denominator,
               goal.c_str());
   std::fflush(stdout);
+}
+
+bool ProbeAgainstBare(const std::string& title, const std::string& bareLabel, int runs,
+                      const std::function<bool(int& width, int& height)>& probe,
+                      const std::function<bool()>& bare) {
+  Series probed, bareRuns;
+  int width = 0, height = 0;
+  for (int run = 0; run <= runs; ++run) {
+    for (int side = 0; side < 2; ++side) {
+      const bool probeNow = (side == 0) == (run % 2 == 0);
+      const auto start = Clock::now();
+      if (!(probeNow ? probe(width, height) : bare())) return false;
+      const double ms = Milliseconds(Clock::now() - start);
+      if (run > 0) (probeNow ? probed : bareRuns).Add(ms);
+    }
+  }
+  std::printf("%s (%d runs, %d x %d)\n", title.c_str(), runs, width, height);
+  Print("ProbeFile", probed);
+  Print(bareLabel, bareRuns);
+  PrintRatio("ProbeFile / bare identify", probed.Median(), bareRuns.Median(), "<= 1.05");
+  return true;
 }
 
 }  // namespace bench

@@ -23,36 +23,27 @@ int main(int argc, char** argv) {
   Application->CreateForm(PlayForm);
   const std::string player = StringToUtf8(PlayerExePath(AppDir));
 
-  bench::Series probe, bare;
-  int width = 0, height = 0;
-  for (int run = 0; run <= runs; ++run) {
-    // Run 0 warms the caches and is not counted. The order alternates, so neither side always
-    // comes first.
-    for (int side = 0; side < 2; ++side) {
-      if ((side == 0) == (run % 2 == 0)) {
-        PlayForm->FVideoWidth = PlayForm->FVideoHeight = 0;
-        const auto start = bench::Clock::now();
-        const bool ok = PlayForm->ProbeFile(Utf8ToString(file));
-        const double ms = bench::Milliseconds(bench::Clock::now() - start);
-        if (!ok) {
-          std::fprintf(stderr, "the probe failed on %s\n", file.c_str());
-          return 1;
-        }
-        width = PlayForm->FVideoWidth;
-        height = PlayForm->FVideoHeight;
-        if (run > 0) probe.Add(ms);
-      } else {
-        const auto start = bench::Clock::now();
-        const pid_t pid = bench::Spawn(bench::BareIdentifyArgs(player, file));
-        bench::Wait(pid);
-        if (run > 0) bare.Add(bench::Milliseconds(bench::Clock::now() - start));
-      }
+  const auto probe = [&](int& width, int& height) {
+    PlayForm->FVideoWidth = PlayForm->FVideoHeight = 0;
+    if (!PlayForm->ProbeFile(Utf8ToString(file))) {
+      std::fprintf(stderr, "the probe failed on %s\n", file.c_str());
+      return false;
     }
-  }
-  std::printf("Probe (%d runs, %d x %d)\n", runs, width, height);
-  bench::Print("ProbeFile", probe);
-  bench::Print("bare mplayer -identify", bare);
-  bench::PrintRatio("ProbeFile / bare identify", probe.Median(), bare.Median(), "<= 1.05");
+    width = PlayForm->FVideoWidth;
+    height = PlayForm->FVideoHeight;
+    return true;
+  };
+  const auto bare = [&] {
+    const pid_t pid = bench::Spawn(bench::BareIdentifyArgs(player, file));
+    if (pid < 0) {
+      std::fprintf(stderr, "mplayer did not start: %s\n", player.c_str());
+      return false;
+    }
+    bench::Wait(pid);
+    return true;
+  };
+  const bool measured =
+      bench::ProbeAgainstBare("Probe", "bare mplayer -identify", runs, probe, bare);
   Application->DestroyForms();
-  return 0;
+  return measured ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 //   window_bench startup PROGRAM RUNS
 //                                   the program's start to its window mapped
 // The same pixel test everywhere: the first pixel that is neither black nor the idle colour.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -165,7 +166,14 @@ int Cpu(const std::string& file, int seconds, int runs) {
         &done);
     while (!done) g_main_context_iteration(nullptr, TRUE);
     own.Add(bench::OwnCpuMs() - ownBefore);
-    if (!children.empty()) player.Add(bench::ProcessCpuMs(children.front()) - playerBefore);
+    if (!children.empty()) {
+      // An ended player has no figure left to read: the video must outlast the measurement.
+      const std::vector<pid_t> running = bench::RunningChildren();
+      if (std::find(running.begin(), running.end(), children.front()) == running.end()) {
+        Fail("the player ended before the measurement did: the video is too short");
+      }
+      player.Add(bench::ProcessCpuMs(children.front()) - playerBefore);
+    }
     Stop();
   }
   std::printf("CPU time while playing for %d s (%d runs)\n", seconds, runs);

@@ -63,36 +63,25 @@ int Probe(const String& file, int runs) {
   Application->CreateForm(PlayForm);
   const std::wstring bare = L"\"" + Wide(PlayerExePath(AppDir)) + L"\"" +
                             Wide(PlayerIdentifyOptions) + L" \"" + Wide(file) + L"\"";
-  bench::Series probe, identify;
-  int width = 0, height = 0;
-  for (int run = 0; run <= runs; ++run) {
-    // Run 0 warms the caches and is not counted; the order alternates.
-    for (int side = 0; side < 2; ++side) {
-      const auto start = Clock::now();
-      if ((side == 0) == (run % 2 == 0)) {
-        PlayForm->FVideoWidth = PlayForm->FVideoHeight = 0;
-        if (!PlayForm->ProbeFile(file)) {
-          std::fprintf(stderr, "wine_bench: the probe failed\n");
-          return 1;
-        }
-        width = PlayForm->FVideoWidth;
-        height = PlayForm->FVideoHeight;
-        if (run > 0) probe.Add(bench::Milliseconds(Clock::now() - start));
-      } else {
-        if (!RunHidden(bare)) {
-          std::fprintf(stderr, "wine_bench: mplayer.exe did not start\n");
-          return 1;
-        }
-        if (run > 0) identify.Add(bench::Milliseconds(Clock::now() - start));
-      }
+  const auto probe = [&](int& width, int& height) {
+    PlayForm->FVideoWidth = PlayForm->FVideoHeight = 0;
+    if (!PlayForm->ProbeFile(file)) {
+      std::fprintf(stderr, "wine_bench: the probe failed\n");
+      return false;
     }
-  }
-  std::printf("Probe under Wine (%d runs, %d x %d)\n", runs, width, height);
-  bench::Print("ProbeFile", probe);
-  bench::Print("bare mplayer.exe -identify", identify);
-  bench::PrintRatio("ProbeFile / bare identify", probe.Median(), identify.Median(), "<= 1.05");
+    width = PlayForm->FVideoWidth;
+    height = PlayForm->FVideoHeight;
+    return true;
+  };
+  const auto identify = [&] {
+    if (RunHidden(bare)) return true;
+    std::fprintf(stderr, "wine_bench: mplayer.exe did not start\n");
+    return false;
+  };
+  const bool measured = bench::ProbeAgainstBare("Probe under Wine", "bare mplayer.exe -identify",
+                                                runs, probe, identify);
   Application->DestroyForms();
-  return 0;
+  return measured ? 0 : 1;
 }
 
 struct Search {

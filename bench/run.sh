@@ -16,10 +16,11 @@ media=$top/../shared/media
 
 # A HOME and XDG folders of its own; the user's HOME is checked at the end.
 source "$top/tests/support/private-home.sh"
+source "$top/tests/support/x-session.sh"
 private_home_enter
 work=$(mktemp -d)
 cleanup() {
-  if [ -f "$work/x/display" ]; then "$top/tests/xharness/xsession.sh" stop "$work/x" >/dev/null; fi
+  x_session_leave "$work/x"
   rm -rf "$work"
   private_home_leave >&2 || exit 1
 }
@@ -30,14 +31,10 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDORRA_TESTS=
 cmake --build "$build" --target probe_bench window_bench dialog_bench dialog_return vidorra \
   -j "$jobs" >/dev/null
 
-if [ -z "${DISPLAY:-}" ]; then
-  "$top/tests/xharness/xsession.sh" start "$work/x" >/dev/null
-  DISPLAY=$(cat "$work/x/display")
-  export DISPLAY
-fi
-# A 10-second video with a picture in every frame.
-ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc=size=640x480:rate=25 -t 10 \
-  -c:v mpeg4 -q:v 5 "$work/ten-seconds.avi"
+x_session_enter "$work/x"
+# A video with a picture in every frame, longer than the 10 seconds the CPU time is taken over.
+ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc=size=640x480:rate=25 -t 15 \
+  -c:v mpeg4 -q:v 5 "$work/fifteen-seconds.avi"
 
 echo "Vidorra benchmarks: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $runs runs each"
 echo "(median, then min and max; ratios from the medians)"
@@ -60,7 +57,7 @@ echo "tvrncove.bik"
 "$build/bench/dialog_bench" "$build/src/window/vidorra" "$build/bench/dialog_return" \
   "$(readlink -f "$build/bench/mplayer")" "$media/tvrncove.bik" "$runs"
 echo
-"$build/bench/window_bench" cpu "$work/ten-seconds.avi" 10 3
+"$build/bench/window_bench" cpu "$work/fifteen-seconds.avi" 10 3
 # The Windows figures under Wine, when the Windows build's tools are here.
 if command -v wine >/dev/null && command -v i686-w64-mingw32-g++-posix >/dev/null; then
   echo

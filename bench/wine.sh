@@ -20,21 +20,18 @@ cmake --build "$build" --target wine_bench vidorra -j "$jobs" >/dev/null
 
 # A HOME and XDG folders of its own (nothing new when bench/run.sh already made them).
 source "$top/tests/support/private-home.sh"
+source "$top/tests/support/x-session.sh"
 source "$top/tests/support/wine-prefix.sh"
 private_home_enter
 work=$(mktemp -d)
 cleanup() {
   wine_prefix_end "$work/prefix"
-  if [ -f "$work/x/display" ]; then "$top/tests/xharness/xsession.sh" stop "$work/x" >/dev/null; fi
+  x_session_leave "$work/x"
   rm -rf "$work"
   private_home_leave >&2 || exit 1
 }
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
-  "$top/tests/xharness/xsession.sh" start "$work/x" >/dev/null
-  DISPLAY=$(cat "$work/x/display")
-  export DISPLAY
-fi
+x_session_enter "$work/x"
 # The Wine the tests run under, in a prefix of the benchmark's own.
 wine_prefix_setup "$work/prefix"
 # The program as the zip unpacks it: vidorra.exe and mplayer.exe side by side.

@@ -12,24 +12,12 @@
 set -uo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 
-status=0
-ok() { echo "ok   $*"; }
-fail() {
-  echo "FAIL $*" >&2
-  status=1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 # Exits 77: the test runner counts it as skipped, not passed.
 skip() {
   echo "SKIP $*"
   exit 77
 }
-# check DESCRIPTION COMMAND...
-check() {
-  local what=$1
-  shift
-  if "$@"; then ok "$what"; else fail "$what"; fi
-}
-
 SUDO=
 if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2>/dev/null || skip "the package test installs system-wide: run it as root"
@@ -285,7 +273,7 @@ check "the shared MIME database was rebuilt again" \
 check "the icon theme's cache no longer holds the icon" \
   bash -c '! grep -q vidorra /usr/share/icons/hicolor/icon-theme.cache'
 
-if [ $status -ne 0 ]; then
+if [ "$failures" -gt 0 ]; then
   echo "package: checks FAILED"
 elif [ "${played:-}" = no ]; then
   echo "SKIP playing: no sample videos in $media; every other check passed"
@@ -293,4 +281,4 @@ elif [ "${played:-}" = no ]; then
 else
   echo "package: all checks passed"
 fi
-exit $status
+[ "$failures" -eq 0 ]

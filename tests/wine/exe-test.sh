@@ -7,7 +7,7 @@
 set -uo pipefail
 exe=${1:?usage: exe-test.sh PATH/vidorra.exe}
 objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 headers=$("$objdump" -p "$exe") || { echo "FAIL $objdump cannot read $exe"; exit 1; }
 check "a 32-bit x86 PE file" grep -q 'file format pei-i386' <<<"$headers"

@@ -36,7 +36,7 @@ for tool in xwininfo import identify ffmpeg mplayer md5sum; do
 done
 
 work=$(mktemp -d)
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 playerPid=""
 cleanup() {
   [ -n "$playerPid" ] && kill "$playerPid" 2>/dev/null

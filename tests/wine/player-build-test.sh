@@ -17,7 +17,7 @@ objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 block() { dd if="$1" bs=4096 skip=1 count=1 status=none | sha256sum | cut -d' ' -f1; }
 state() { stat -c '%Y %s' "$player" "$cache/build.log"; sha256sum "$player"; }
 

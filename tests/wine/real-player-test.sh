@@ -45,30 +45,30 @@ done
 command -v ffmpeg >/dev/null || { echo "FAIL ffmpeg is not installed"; exit 1; }
 
 work=$(mktemp -d)
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wine-window.sh"
 pid=""
 seen_players=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  # A program ended that way leaves its player: end the players this test saw, and only those.
+# A program ended outright leaves its player: end the players this test saw, and only those.
+cleanup_own() {
   local p
   if [ -n "$seen_players" ] && probe_now; then
     for p in $(players); do
       [[ " $seen_players " == *" $p "* ]] && wine taskkill /F /PID "$p" >/dev/null 2>&1 </dev/null
     done
   fi
-  rm -rf "$work"
 }
 trap cleanup EXIT
 
-fatal() {
-  echo "FAIL $*"
+show_state() {
   if probe_now 2>/dev/null; then
     echo "     the windows now:"
     sed 's/^/       /' "$work/probe.txt"
   fi
-  exit 1
 }
+# After a message box, keys may go to another window: Ctrl+O up to three times.
+open_tries=3
+open_wait=10
 
 # The folders the zip would give: the two programs side by side; and one whose player has one
 # of the bytes vidorra.exe checks changed.
@@ -102,18 +102,10 @@ probe_now() { wine "$probe" mplayer.exe 2>/dev/null | tr -d '\r' >"$work/probe.t
 # Our main window's line: "top HWND PID W H TITLE".
 main_line() { grep -E '^top [0-9]+ [0-9]+ [0-9]+ [0-9]+ Vidorra( - .*)?$' "$work/probe.txt" | head -n 1; }
 players() { grep -E '^process ' "$work/probe.txt" | cut -d' ' -f2; }
-no_player_left() { probe_now && [ -z "$(players)" ]; }
-# The X window of the caption, for its place on the screen.
-find_main() { win=$(xdotool search --onlyvisible --name '^Vidorra( - .*)?$' 2>/dev/null | head -n 1); [ -n "$win" ]; }
-caption() { find_main && xdotool getwindowname "$win" 2>/dev/null; }
-geometry() {
-  xwininfo -id "$1" 2>/dev/null |
-    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-         /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {if (h != "") print x, y, w, h}'
-}
-press() {
-  find_main && xdotool windowfocus --sync "$win" 2>/dev/null
-  xdotool key "$@"
+# The players, as the Win32 side sees them.
+player_processes() {
+  probe_now || return 1
+  players || true
 }
 
 # start_program DIR [NAME=VALUE...]: the entries go into the program's environment, and so into
@@ -124,29 +116,6 @@ start_program() {
   until_true 60 find_main || fatal "the main window did not appear"
   sleep 1
 }
-# open WINDOWS_PATH: Ctrl+O, the path typed into the dialog, Enter.
-# Ctrl+O again when no dialog came, after a click into the window: once a message box has
-# closed, Wine now and then makes another window the foreground one, and keys then go there.
-click_main() {
-  local X Y WIDTH HEIGHT
-  find_main || return 1
-  eval "$(xdotool getwindowgeometry --shell "$win" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-}
-open_file() {
-  dialog_open() { xdotool search --onlyvisible --name '^Open$' >/dev/null 2>&1; }
-  local try
-  for try in 1 2 3; do
-    [ "$try" -gt 1 ] && click_main
-    press ctrl+o
-    until_true 10 dialog_open && break
-  done
-  dialog_open || fatal "Ctrl+O opened no Open dialog"
-  sleep 0.5
-  xdotool type --delay 10 "$1"
-  xdotool key Return
-}
-playing() { [ "$(caption)" = "Vidorra - $1" ]; }
 # The message box with the text, in our process: "top HWND PID ..." then its static child.
 message_box() {
   probe_now && grep -q -E "^child [0-9]+ [0-9]+ [0-9]+ .* $(sed 's/[.]/[.]/g' <<<"$1")\$" "$work/probe.txt"
@@ -237,9 +206,8 @@ check "the refused file leaves no player running" until_true 10 no_player_left
 # ---- Alt+F4 while playing ----
 open_file "$wtvrncove"
 check "a player runs before Alt+F4" until_true 30 attached 256 120
-ended() { ! kill -0 "$pid" 2>/dev/null; }
 # Alt+F4, again after a click into the window while the program is still there: after a message
-# box, keys may go to another window (see click_main).
+# box, keys may go to another window (see open_file).
 alt_f4_ends() {
   local try
   for try in 1 2 3; do

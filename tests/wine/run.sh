@@ -22,28 +22,23 @@ done
 
 source "$top/tests/support/private-home.sh"
 source "$top/tests/support/wine-prefix.sh"
+source "$top/tests/support/x-session.sh"
 private_home_enter || exit 1
 prefix=$(mktemp -d)
-own_session=""
+own_session=$(mktemp -d)
 cleanup() {
   # Only this prefix's server and the programs it still runs: everything here was started by us.
   wine_prefix_end "$prefix"
   rm -rf "$prefix"
-  if [ -n "$own_session" ]; then
-    "$top/tests/xharness/xsession.sh" stop "$own_session" >/dev/null 2>&1 || true
-    rm -rf "$own_session"
-  fi
+  x_session_leave "$own_session"
+  rm -rf "$own_session"
 }
 trap 'rc=$?; cleanup; private_home_leave || rc=1; exit $rc' EXIT
 
 if [ $# -ge 1 ] && [ -f "$1/display" ]; then
   DISPLAY=$(cat "$1/display")
-elif [ -z "${DISPLAY:-}" ]; then
-  own_session=$(mktemp -d)
-  "$top/tests/xharness/xsession.sh" start "$own_session" >/dev/null || exit 1
-  DISPLAY=$(cat "$own_session/display")
 fi
-export DISPLAY
+x_session_enter "$own_session" || exit 1
 
 # A prefix made for this run, in the Wine configuration the benchmarks share.
 echo "== Wine prefix ($(wine --version))"

@@ -30,48 +30,28 @@ readonly picture='#FF00FF'
 readonly videoWidth=640 videoHeight=360
 
 work=$(mktemp -d)
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wine-window.sh"
 pid=""
-cleanup() {
-  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid" 2>/dev/null; fi
-  rm -rf "$work"
-}
 trap cleanup EXIT
 
-fatal() {
-  echo "FAIL $*"
-  shot "$work/last.png" && echo "     (screen kept as $work/last.png)"
-  trap - EXIT
-  [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  exit 1
+# The players of this program's folder, from the Unix process list (Wine names each after its
+# Windows path).
+player_processes() { ps -eo args | grep -F 'app\mplayer.exe' | grep -v -F grep || true; }
+# The last screen, kept where it outlives the scratch folder.
+keep_last_screen() {
+  local kept=${TMPDIR:-/tmp}/vidorra-wine-window-last.png
+  shot "$work/last.png" && cp "$work/last.png" "$kept" 2>/dev/null &&
+    echo "     (last screen: $kept)"
 }
+show_state() { keep_last_screen; }
 
-# The main window: the one visible X window whose name is the caption.
-window_named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-find_main() {
-  win=$(window_named '^Vidorra( - .*)?$')
-  [ -n "$win" ]
-}
-# "left top width height" of an X window; nothing when it is gone.
-geometry() {
-  xwininfo -id "$1" 2>/dev/null |
-    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-         /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {if (h != "") print x, y, w, h}'
-}
-# The main window's, looked up anew each time: Wine may replace the X window behind a Win32
-# window (the Win32 handle stays).
+# The main window's geometry, looked up anew each time: Wine may replace the X window behind a
+# Win32 window (the Win32 handle stays).
 main_geometry() {
   local g=""
   until_true 10 eval 'find_main && g=$(geometry "$win") && [ -n "$g" ]' || return 1
   echo "$g"
-}
-caption() { find_main && xdotool getwindowname "$win" 2>/dev/null; }
-# A key press for the main window. Wine places its windows itself here (see run.sh), and then
-# the X focus does not come back to the main window when a dialog closes, as it would under
-# Windows: it is given back before each press.
-press() {
-  find_main && xdotool windowfocus --sync "$win" 2>/dev/null
-  xdotool key "$1"
 }
 
 shot() { import -window root "$1" 2>/dev/null; }
@@ -93,8 +73,6 @@ box_of() {
 picture_box() {
   shot "$work/now.png" && box=$(box_of "$work/now.png" "$picture") && [[ "$box " == "$1 "* ]]
 }
-player_processes() { ps -eo args | grep -F 'app\mplayer.exe' | grep -v -F grep; }
-no_player_left() { [ -z "$(player_processes)" ]; }
 
 read -r screenWidth screenHeight < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
 
@@ -162,15 +140,6 @@ stand_in_video() {
     "$2" "$3" >"$1"
   winepath -w "$1" 2>/dev/null
 }
-dialog_open() { dialog=$(window_named '^Open$'); [ -n "$dialog" ]; }
-# open_file WINDOWS_PATH: Ctrl+O, the path typed into the Open dialog, Enter.
-open_file() {
-  press ctrl+o
-  until_true 30 dialog_open || fatal "Ctrl+O opened no Open dialog"
-  sleep 1
-  xdotool type --delay 15 "$1"
-  xdotool key Return
-}
 
 # ---- Ctrl+O, a path typed into the dialog, Enter: the player draws into the client area ----
 media="$work/intro clip.bik"
@@ -180,8 +149,7 @@ wmedia=$(stand_in_video "$media" "$videoWidth" "$videoHeight")
 open_file "$wmedia"
 check "Ctrl+O opens the Open dialog" true
 
-playing() { [ "$(caption)" = "Vidorra - $wmedia" ]; }
-check "the caption names the file" until_true 30 playing
+check "the caption names the file" until_true 30 playing "$wmedia"
 check "the stand-in draws over the whole client area at the video's size" \
   until_true 20 picture_box "$videoWidth $videoHeight"
 read -r left top width height < <(main_geometry) || fatal "the main window went away"
@@ -216,8 +184,7 @@ open_sized() {
   wsized=$(stand_in_video "$1" "${2%x*}" "${2#*x}")
   [ -n "$wsized" ] || fatal "winepath gave no Windows path for $1"
   open_file "$wsized"
-  playing_sized() { [ "$(caption)" = "Vidorra - $wsized" ]; }
-  check "$2: the caption names the file" until_true 30 playing_sized
+  check "$2: the caption names the file" until_true 30 playing "$wsized"
 }
 
 # ---- Videos larger than the screen: fitted into the work area, the whole window on screen ----
@@ -263,7 +230,6 @@ done
 # ---- Alt+F4: the program ends and takes the player with it ----
 check "a player runs before Alt+F4" test -n "$(player_processes)"
 press alt+F4
-ended() { ! kill -0 "$pid" 2>/dev/null; }
 check "Alt+F4 ends the program" until_true 30 ended
 check "no player process is left" until_true 10 no_player_left
 
@@ -280,7 +246,7 @@ sleep 1
 # Keys for the menu once it has the keyboard: one at a time, with time to open between them.
 menu_keys() { xdotool key --delay 300 "$@"; sleep 0.5; }
 open_file "$wmedia"
-until_true 30 playing || fatal "the file did not play again"
+until_true 30 playing "$wmedia" || fatal "the file did not play again"
 until_true 20 picture_box "$videoWidth $videoHeight" || fatal "no picture before Close"
 
 # File > Close: Down opens File at Open..., the next Down is Close (separators are skipped).
@@ -325,9 +291,7 @@ press alt+F4
 check "Alt+F4 still ends the program" until_true 30 ended
 
 if [ "$failures" -gt 0 ]; then
-  shot "$work/last.png"
-  cp "$work/last.png" "${TMPDIR:-/tmp}/vidorra-wine-window-last.png" 2>/dev/null &&
-    echo "     (last screen: ${TMPDIR:-/tmp}/vidorra-wine-window-last.png)"
+  keep_last_screen
   exit 1
 fi
 echo "all real-window checks passed"

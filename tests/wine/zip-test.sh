@@ -17,7 +17,7 @@ soundcheck=${5:?$usage}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
 
 VIDORRA_RELEASE_BUILD_DIR=$build "$top/packaging/make-zip.sh" "" "$work/out" >"$work/made" \
   2>"$work/make.log" || { tail -n 30 "$work/make.log"; echo "FAIL make-zip.sh"; exit 1; }

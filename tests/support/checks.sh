@@ -1,18 +1,21 @@
+#!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The Wine test scripts' way of checking, sourced by each: check prints one ok or FAIL line and
-# counts the failures; the script ends with [ "$failures" -eq 0 ].
+# The test scripts' way of checking, sourced by each: one ok or FAIL line a check, the failures
+# counted; the script ends with [ "$failures" -eq 0 ].
 failures=0
+
+# ok WHAT, fail WHAT: report a result found otherwise.
+ok() { echo "ok   $*"; }
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
 
 # check WHAT COMMAND...: runs the command and reports it as WHAT.
 check() {
   local what=$1
   shift
-  if "$@"; then
-    echo "ok   $what"
-  else
-    echo "FAIL $what"
-    failures=$((failures + 1))
-  fi
+  if "$@"; then ok "$what"; else fail "$what"; fi
 }
 
 # until_true SECONDS COMMAND...: true once the command is, false when the time runs out first.
