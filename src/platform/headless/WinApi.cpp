@@ -10,7 +10,10 @@ using namespace headless::detail;
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   TheState().WindowPosCalls.push_back({window, insertAfter, x, y, cx, cy, flags});
   WindowRecord* record = Lookup(window);
-  if (record == nullptr) return FALSE;
+  if (record == nullptr) {
+    ReportRefusedService("SetWindowPos: no such window");
+    return FALSE;
+  }
   headless::WindowState& s = record->State;
   if (insertAfter == HWND_TOPMOST) s.Topmost = true;
   if (insertAfter == HWND_NOTOPMOST) s.Topmost = false;
@@ -25,7 +28,10 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 HWND SetActiveWindow(HWND window) {
   State& state = TheState();
   state.ActivateCalls.push_back(window);
-  if (Lookup(window) == nullptr) return nullptr;
+  if (Lookup(window) == nullptr) {
+    ReportRefusedService("SetActiveWindow: no such window");
+    return nullptr;
+  }
   const HWND previous = state.Active;
   state.Active = window;
   return previous;
