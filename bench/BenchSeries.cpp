@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
+#include "PlayForms.h"
 
 namespace bench {
 
@@ -43,15 +44,24 @@ void PrintRatio(const std::string& label, double numerator, double denominator,
 }
 
 bool ProbeAgainstBare(const std::string& title, const std::string& bareLabel, int runs,
-                      const std::function<bool(int& width, int& height)>& probe,
-                      const std::function<bool()>& bare) {
+                      const String& file, const std::function<bool()>& bare) {
   Series probed, bareRuns;
   int width = 0, height = 0;
+  const auto probe = [&] {
+    PlayForm->FVideoWidth = PlayForm->FVideoHeight = 0;
+    if (!PlayForm->ProbeFile(file)) {
+      std::fprintf(stderr, "the probe failed on %s\n", StringToUtf8(file).c_str());
+      return false;
+    }
+    width = PlayForm->FVideoWidth;
+    height = PlayForm->FVideoHeight;
+    return true;
+  };
   for (int run = 0; run <= runs; ++run) {
     for (int side = 0; side < 2; ++side) {
       const bool probeNow = (side == 0) == (run % 2 == 0);
       const auto start = Clock::now();
-      if (!(probeNow ? probe(width, height) : bare())) return false;
+      if (!(probeNow ? probe() : bare())) return false;
       const double ms = Milliseconds(Clock::now() - start);
       if (run > 0) (probeNow ? probed : bareRuns).Add(ms);
     }

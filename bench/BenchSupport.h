@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "System.h"
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
@@ -35,13 +37,12 @@ void Print(const std::string& label, const Series& series, const char* unit = "m
 void PrintRatio(const std::string& label, double numerator, double denominator,
                 const std::string& goal);
 
-// The probe's cost over the player's own: probe and bare timed in turns, RUNS times each after a
-// warm-up run that is not counted, the order alternating so that neither side always comes
-// first. probe gives the video's size. Prints "TITLE (RUNS runs, W x H)", both series and the
-// ratio of their medians; false as soon as one side fails (each says why).
+// The probe's cost over the player's own: PlayForm's ProbeFile of file and bare timed in turns,
+// RUNS times each after a warm-up run that is not counted, the order alternating so that
+// neither side always comes first. Prints "TITLE (RUNS runs, W x H)", both series and the ratio
+// of their medians; false as soon as one side fails (bare says why).
 bool ProbeAgainstBare(const std::string& title, const std::string& bareLabel, int runs,
-                      const std::function<bool(int& width, int& height)>& probe,
-                      const std::function<bool()>& bare);
+                      const String& file, const std::function<bool()>& bare);
 
 // Starts the program (a path) with its output thrown away; -1 when it could not be started.
 pid_t Spawn(const std::vector<std::string>& args);

@@ -23,16 +23,6 @@ int main(int argc, char** argv) {
   Application->CreateForm(PlayForm);
   const std::string player = StringToUtf8(PlayerExePath(AppDir));
 
-  const auto probe = [&](int& width, int& height) {
-    PlayForm->FVideoWidth = PlayForm->FVideoHeight = 0;
-    if (!PlayForm->ProbeFile(Utf8ToString(file))) {
-      std::fprintf(stderr, "the probe failed on %s\n", file.c_str());
-      return false;
-    }
-    width = PlayForm->FVideoWidth;
-    height = PlayForm->FVideoHeight;
-    return true;
-  };
   const auto bare = [&] {
     const pid_t pid = bench::Spawn(bench::BareIdentifyArgs(player, file));
     if (pid < 0) {
@@ -43,7 +33,7 @@ int main(int argc, char** argv) {
     return true;
   };
   const bool measured =
-      bench::ProbeAgainstBare("Probe", "bare mplayer -identify", runs, probe, bare);
+      bench::ProbeAgainstBare("Probe", "bare mplayer -identify", runs, Utf8ToString(file), bare);
   Application->DestroyForms();
   return measured ? 0 : 1;
 }

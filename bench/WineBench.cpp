@@ -63,23 +63,13 @@ int Probe(const String& file, int runs) {
   Application->CreateForm(PlayForm);
   const std::wstring bare = L"\"" + Wide(PlayerExePath(AppDir)) + L"\"" +
                             Wide(PlayerIdentifyOptions) + L" \"" + Wide(file) + L"\"";
-  const auto probe = [&](int& width, int& height) {
-    PlayForm->FVideoWidth = PlayForm->FVideoHeight = 0;
-    if (!PlayForm->ProbeFile(file)) {
-      std::fprintf(stderr, "wine_bench: the probe failed\n");
-      return false;
-    }
-    width = PlayForm->FVideoWidth;
-    height = PlayForm->FVideoHeight;
-    return true;
-  };
   const auto identify = [&] {
     if (RunHidden(bare)) return true;
     std::fprintf(stderr, "wine_bench: mplayer.exe did not start\n");
     return false;
   };
   const bool measured = bench::ProbeAgainstBare("Probe under Wine", "bare mplayer.exe -identify",
-                                                runs, probe, identify);
+                                                runs, file, identify);
   Application->DestroyForms();
   return measured ? 0 : 1;
 }
