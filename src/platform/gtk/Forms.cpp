@@ -172,7 +172,7 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
   const int scale = DesktopScale();
   const int contentHeight = clientHeight + MenuHeight();
   const int width = std::max(clientWidth, 1), height = std::max(contentHeight, 1);
-  const bool sentLater = FPending.has_value() || FLeavingFullScreen;
+  const bool sentLater = FPending.has_value() || FLeavingFullScreen || FAwaitingMap;
   // Whether an earlier request was still unanswered when this batch began.
   const bool earlierAwaited = FPending ? FPending->earlierAwaited : FExpected.has_value();
   FPending = Request{left, top, width, height, earlierAwaited};
@@ -195,18 +195,18 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
   if (sentLater)
     FExpected = expected;
   else
-    ExpectPlacement(expected);
+    ExpectPlacement(expected, earlierAwaited);
 }
 
 void GtkForm::Flush() {
-  if (!FPending || FLeavingFullScreen) return;
+  if (!FPending || FLeavingFullScreen || FAwaitingMap) return;
   const Request r = *FPending;
   FPending.reset();
   // The wait for the answer begins with the request.
   if (FExpected) {
     const Placement expected = *FExpected;
     FExpected.reset();
-    ExpectPlacement(expected);
+    ExpectPlacement(expected, r.earlierAwaited);
   }
   // The window manager places a full-screen window; the model keeps what the program set.
   if (FFullScreen) return;
@@ -232,6 +232,11 @@ void GtkForm::Flush() {
       if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
     } else {
       gtk_window_resize(GTK_WINDOW(FWindow), r.width, r.height);
+      // The request on its way may have gone out past GTK (above), which then still holds this
+      // size as the one it asked for last and would send nothing: sent here too.
+      if (r.earlierAwaited)
+        if (GdkWindow* window = gtk_widget_get_window(FWindow))
+          gdk_window_resize(window, r.width, r.height);
     }
   }
   FAskedWidth = r.width;
@@ -367,7 +372,11 @@ void GtkForm::ShowNow() {
   // The window system places the window now; until it has, the model's bounds stand.
   ExpectPlacement(units::ContentPlacement(FForm.Left(), FForm.Top(), FForm.ClientWidth(),
                                           FForm.ClientHeight() + MenuHeight(), Frame(FStyle),
-                                          DesktopScale()));
+                                          DesktopScale()),
+                  FExpected.has_value());
+  // Until the window manager has taken the window and mapped it, bounds set meanwhile wait:
+  // openbox applies requests made while it takes a window in another order than they came.
+  FAwaitingMap = !gtk_widget_get_mapped(FWindow);
   gtk_widget_show(FWindow);
   gtk_window_present(GTK_WINDOW(FWindow));
 }
@@ -385,12 +394,13 @@ std::optional<Placement> GtkForm::QueryPlacement() const {
 
 // Reports are held back until the window system shows the placement just asked for, so
 // answers to older requests never reach the model; a bounded wait covers a refused request.
-void GtkForm::ExpectPlacement(const Placement& placement) {
-  const bool answered = !FExpected;
+// While an earlier request is unanswered, the window showing the placement proves nothing: the
+// earlier one may still move it away.
+void GtkForm::ExpectPlacement(const Placement& placement, bool earlierAwaited) {
   FExpected = placement;
   if (FRequestTimer != 0) g_source_remove(FRequestTimer);
   FRequestTimer = 0;
-  if (answered && QueryPlacement() == placement) {
+  if (!earlierAwaited && QueryPlacement() == placement) {
     FExpected.reset();
     return;
   }
@@ -483,7 +493,12 @@ gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self)
 }
 
 gboolean GtkForm::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
-  static_cast<GtkForm*>(self)->ScheduleSync();
+  auto* form = static_cast<GtkForm*>(self);
+  if (form->FAwaitingMap) {
+    form->FAwaitingMap = false;
+    form->Flush();
+  }
+  form->ScheduleSync();
   return FALSE;
 }
 

@@ -65,7 +65,7 @@ class GtkForm final : public NativeWindow {
   void EndFrameWait();
   void ShowNow();
   std::optional<Placement> QueryPlacement() const;
-  void ExpectPlacement(const Placement& placement);
+  void ExpectPlacement(const Placement& placement, bool earlierAwaited);
   void ScheduleSync();
   void Sync();
   // Sends the bounds set last, position and size in one request.
@@ -108,6 +108,8 @@ class GtkForm final : public NativeWindow {
   // Leaving it: the bounds wait until the window manager has let go, or the timer ends the wait.
   bool FLeavingFullScreen = false;
   guint FLeaveTimer = 0;
+  // Shown, but not yet mapped by the window manager: the bounds wait for the map.
+  bool FAwaitingMap = false;
 };
 
 // Every live form window, oldest first; a form joins when it is made and leaves when it goes.
