@@ -71,7 +71,11 @@ class FormTest : public ::testing::Test {
     ASSERT_EQ(Application->MainForm(), form);
     form->SetBounds(100, 80, 420, 330);
     form->Show();
-    ASSERT_TRUE(WaitUntil([&] { return form->Visible(); }));
+    // A window system may hold the first showing until it has told its frame (GTK does), and
+    // the frame's arrival changes the bounds: the cases begin once it is known. Every desktop
+    // the suite runs on frames a sizeable window.
+    ASSERT_TRUE(WaitUntil([&] { return form->Visible() && FrameHeight() > 0; }))
+        << "no frame around the sizeable form";
     Settle();
   }
   void TearDown() override { Application->DestroyForms(); }
