@@ -387,7 +387,9 @@ void GtkForm::SetCursor(GdkCursor* cursor) {
 }
 
 std::optional<Placement> GtkForm::QueryPlacement() const {
-  if (!gtk_widget_get_mapped(FWindow)) return std::nullopt;
+  // Until the window manager has mapped the window, it has placed nothing: the model's bounds
+  // stand, whatever the unmanaged window shows meanwhile.
+  if (!gtk_widget_get_mapped(FWindow) || FAwaitingMap) return std::nullopt;
   const unsigned long xid = ToplevelXid();
   return xid != 0 ? x11::QueryPlacement(xid) : std::nullopt;
 }
