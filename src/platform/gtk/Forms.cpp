@@ -232,11 +232,10 @@ void GtkForm::Flush() {
       if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
     } else {
       gtk_window_resize(GTK_WINDOW(FWindow), r.width, r.height);
-      // The request on its way may have gone out past GTK (above), which then still holds this
-      // size as the one it asked for last and would send nothing: sent here too.
-      if (r.earlierAwaited)
-        if (GdkWindow* window = gtk_widget_get_window(FWindow))
-          gdk_window_resize(window, r.width, r.height);
+      // A move goes out past GTK (above), so GTK may still hold this size as the one it asked
+      // for last and send nothing: sent here too.
+      if (GdkWindow* window = gtk_widget_get_window(FWindow))
+        gdk_window_resize(window, r.width, r.height);
     }
   }
   FAskedWidth = r.width;
