@@ -259,6 +259,29 @@ TEST_F(GtkWindowTest, AnswersToEarlierRequestsNeverReachTheModel) {
   for (const auto& [got, latest] : seen) EXPECT_EQ(got, latest) << "a stale size reached OnResize";
 }
 
+TEST_F(GtkWindowTest, ChangesMadeWhileTheWindowManagerTakesTheWindowHoldInTheEnd) {
+  // Made at once after Show, before the window manager has mapped the window: openbox applies
+  // the requests that reach it meanwhile in another order than they came.
+  form->SetCaption(u"xharness");
+  form->SetBounds(100, 80, 420, 330);
+  const int clientWidth = form->ClientWidth(), clientHeight = form->ClientHeight();
+  form->Show();
+  form->SetBorderStyle(bsNone);
+  Pump();
+  form->SetBorderStyle(bsSizeable);
+  Pump();
+  const XWindow top = X.FindWindowByTitle("xharness", kWait, Pump);
+  ASSERT_NE(top, 0u);
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.Viewable(top); }, kWait, Pump));
+  // Long enough for a late answer to an earlier request to arrive.
+  Linger(1500ms);
+  EXPECT_TRUE(Settled(top)) << Describe(top);
+  EXPECT_EQ(form->Left(), 100);
+  EXPECT_EQ(form->Top(), 80);
+  EXPECT_EQ(form->ClientWidth(), clientWidth);
+  EXPECT_EQ(form->ClientHeight(), clientHeight);
+}
+
 TEST_F(GtkWindowTest, WhatTheWindowSystemRefusesIsReported) {
   const XWindow top = ShowAndFind();
   ASSERT_NE(top, 0u);
