@@ -172,7 +172,7 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
   const int scale = DesktopScale();
   const int contentHeight = clientHeight + MenuHeight();
   const int width = std::max(clientWidth, 1), height = std::max(contentHeight, 1);
-  const bool sentLater = FPending.has_value() || FLeavingFullScreen || FAwaitingMap;
+  const bool sentLater = FPending.has_value() || RequestsHeld();
   // Whether an earlier request was still unanswered when this batch began.
   const bool earlierAwaited = FPending ? FPending->earlierAwaited : FExpected.has_value();
   FPending = Request{left, top, width, height, earlierAwaited};
@@ -199,7 +199,7 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
 }
 
 void GtkForm::Flush() {
-  if (!FPending || FLeavingFullScreen || FAwaitingMap) return;
+  if (!FPending || RequestsHeld()) return;
   const Request r = *FPending;
   FPending.reset();
   // The wait for the answer begins with the request.
@@ -215,26 +215,25 @@ void GtkForm::Flush() {
       units::ContentPlacement(r.left, r.top, r.width, r.height, Frame(FStyle), scale);
   const std::optional<Placement> placed = QueryPlacement();
   const bool moved = !placed || placed->x != wanted.x || placed->y != wanted.y;
-  if (moved) {
-    // GTK keeps its own record of the size it asked for; the move goes with that size.
-    gtk_window_resize(GTK_WINDOW(FWindow), r.width, r.height);
-    if (GdkWindow* window = gtk_widget_get_window(FWindow))
-      gdk_window_move_resize(window, r.left, r.top, r.width, r.height);
+  // Only with no request on its way: an unanswered one still shows the old size.
+  if (!moved && !r.earlierAwaited && placed && r.width == FAskedWidth &&
+      r.height == FAskedHeight &&
+      (placed->width != wanted.width || placed->height != wanted.height)) {
+    // The window manager has put the window at another size since the last request (the end of
+    // a user's drag), and it may still be applying that size: ask for the size the window has
+    // first, and for ours once GTK has sent that.
+    gtk_window_resize(GTK_WINDOW(FWindow), units::ToLogical(placed->width, scale),
+                      units::ToLogical(placed->height, scale));
+    if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
   } else {
-    // Only with no request on its way: an unanswered one still shows the old size.
-    if (!r.earlierAwaited && placed && r.width == FAskedWidth && r.height == FAskedHeight &&
-        (placed->width != wanted.width || placed->height != wanted.height)) {
-      // GTK sends nothing for the size it asked for last, even when the window manager has put
-      // the window at another size since (the end of a user's drag): ask for the size the
-      // window has first, and for ours once GTK has sent that.
-      gtk_window_resize(GTK_WINDOW(FWindow), units::ToLogical(placed->width, scale),
-                        units::ToLogical(placed->height, scale));
-      if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
-    } else {
-      gtk_window_resize(GTK_WINDOW(FWindow), r.width, r.height);
-      // A move goes out past GTK (above), so GTK may still hold this size as the one it asked
-      // for last and send nothing: sent here too.
-      if (GdkWindow* window = gtk_widget_get_window(FWindow))
+    // GTK keeps its own record of the size it asked for last, and sends nothing for that size
+    // again, even when the window has another since: the request goes out past GTK, and GTK is
+    // told the size so that its own layout asks for the same.
+    gtk_window_resize(GTK_WINDOW(FWindow), r.width, r.height);
+    if (GdkWindow* window = gtk_widget_get_window(FWindow)) {
+      if (moved)
+        gdk_window_move_resize(window, r.left, r.top, r.width, r.height);
+      else
         gdk_window_resize(window, r.width, r.height);
     }
   }

@@ -68,6 +68,9 @@ class GtkForm final : public NativeWindow {
   void ExpectPlacement(const Placement& placement, bool earlierAwaited);
   void ScheduleSync();
   void Sync();
+  // Bounds set now wait, sent by Flush once the hold ends: the window manager has not yet mapped
+  // the window, or has not yet let go of its full screen.
+  bool RequestsHeld() const { return FAwaitingMap || FLeavingFullScreen; }
   // Sends the bounds set last, position and size in one request.
   void Flush();
   void LeaveFullScreen();
