@@ -36,8 +36,15 @@ pid=""
 trap cleanup EXIT
 
 # The players of this program's folder, from the Unix process list (Wine names each after its
-# Windows path).
-player_processes() { ps -eo args | grep -F 'app\mplayer.exe' | grep -v -F grep || true; }
+# Windows path), and only this run's: another Wine run on the machine has players of its own.
+player_processes() {
+  local pid
+  for pid in $(pgrep -f 'app\\mplayer\.exe'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" &&
+      tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null && echo
+  done
+  return 0
+}
 # The last screen, kept where it outlives the scratch folder.
 keep_last_screen() {
   local kept=${TMPDIR:-/tmp}/vidorra-wine-window-last.png
