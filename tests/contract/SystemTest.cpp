@@ -88,8 +88,8 @@ TEST(Text, FileNamesThatAreNoUtf8ComeBackAsTheSameBytes) {
   const Case cases[] = {
       {"/m/caf\xE9.bik", String(u"/m/caf") + char16_t(0xDCE9) + u".bik"},  // Latin-1
       {"\xFF\xFE", String{char16_t(0xDCFF), char16_t(0xDCFE)}},
-      {"\xC3", String{char16_t(0xDCC3)}},                     // cut short
-      {"\xC3\xA9\xA9", String{u'\u00E9', char16_t(0xDCA9)}},  // a valid one, then a stray byte
+      {"\xC3", String{char16_t(0xDCC3)}},                       // cut short
+      {"\xC3\xA9\xA9", String{u'\u00E9', char16_t(0xDCA9)}},   // a valid one, then a stray byte
       {"\xED\xB3\xA9", String{char16_t(0xDCED), char16_t(0xDCB3), char16_t(0xDCA9)}},
       {"\x80", String{char16_t(0xDC80)}},
   };

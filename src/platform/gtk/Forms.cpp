@@ -218,7 +218,8 @@ void GtkForm::Flush() {
   const std::optional<Placement> placed = QueryPlacement();
   const bool moved = !placed || placed->x != wanted.x || placed->y != wanted.y;
   // Only with no request on its way: an unanswered one still shows the old size.
-  if (!moved && !r.earlierAwaited && placed && r.width == FAskedWidth && r.height == FAskedHeight &&
+  if (!moved && !r.earlierAwaited && placed && r.width == FAskedWidth &&
+      r.height == FAskedHeight &&
       (placed->width != wanted.width || placed->height != wanted.height)) {
     // The window manager has put the window at another size since the last request (the end of
     // a user's drag), and it may still be applying that size: ask for the size the window has
@@ -269,7 +270,6 @@ void GtkForm::SetTopmost(bool topmost) {
   if (FLeavingFullScreen) {
     FLeavingFullScreen = false;
     if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
-    if (FShownIdle != 0) g_source_remove(FShownIdle);
     FLeaveTimer = 0;
   }
   if (GdkWindow* window = gtk_widget_get_window(FWindow))
@@ -295,7 +295,6 @@ void GtkForm::LeaveFullScreen() {
   // refuse or undo them while the window is still full screen.
   FLeavingFullScreen = true;
   if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
-  if (FShownIdle != 0) g_source_remove(FShownIdle);
   FLeaveTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnLeaveTimeout>, this);
 }
 
@@ -303,7 +302,6 @@ void GtkForm::EndLeaveFullScreen() {
   if (!FLeavingFullScreen) return;
   FLeavingFullScreen = false;
   if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
-  if (FShownIdle != 0) g_source_remove(FShownIdle);
   FLeaveTimer = 0;
   Flush();
 }
@@ -372,10 +370,10 @@ void GtkForm::ShowNow() {
     SetMenu(menu);
   }
   // The window system places the window now; until it has, the model's bounds stand.
-  ExpectPlacement(
-      units::ContentPlacement(FForm.Left(), FForm.Top(), FForm.ClientWidth(),
-                              FForm.ClientHeight() + MenuHeight(), Frame(FStyle), DesktopScale()),
-      FExpected.has_value());
+  ExpectPlacement(units::ContentPlacement(FForm.Left(), FForm.Top(), FForm.ClientWidth(),
+                                          FForm.ClientHeight() + MenuHeight(), Frame(FStyle),
+                                          DesktopScale()),
+                  FExpected.has_value());
   // Until the window manager has taken the window and mapped it, bounds set meanwhile wait:
   // openbox applies requests made while it takes a window in another order than they came.
   FAwaitingMap = !gtk_widget_get_mapped(FWindow);
