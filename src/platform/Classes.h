@@ -18,6 +18,9 @@ constexpr TShiftState ssCtrl = 4;
 // Key is a Win32 virtual-key code.
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 
+// FileName is the first file of what was dropped, as a file name (FileNameToString on Linux).
+using TDropFileEvent = std::function<void(TObject* Sender, const String& FileName)>;
+
 class TStringList : public TObject {
  public:
   void Add(const String& s);

@@ -81,6 +81,12 @@ class TForm : public TObject {
   TNotifyEvent OnDestroy;
   TNotifyEvent OnResize;
   TKeyEvent OnKeyDown;
+  // Once the window is on the screen and placed, after the first Show.
+  TNotifyEvent OnShow;
+  // A file dragged from elsewhere (a file manager) and dropped on the window. Anything that is
+  // not a local file (an address of another kind) is refused by the window system and never
+  // reaches the form.
+  TDropFileEvent OnDropFile;
 
  private:
   // What the window system reports, and the native window: only the layer and its backends
@@ -103,6 +109,10 @@ class TForm : public TObject {
   void NativeFrameChanged();
   // The window system asks to close the window (its close button).
   void NativeCloseRequest() { Close(); }
+  // The window system shows the window for the first time, placed.
+  void NativeShown();
+  // A local file was dropped on the window.
+  void NativeDropFile(const String& fileName);
   NativeWindow& Native() const { return *FNative; }
 
   struct Frame;
@@ -122,6 +132,7 @@ class TForm : public TObject {
   int FPixelsPerInch = 96;
   bool FVisible = false;
   bool FDestroyed = false;
+  bool FShown = false;
   // Whether the size was set last as a client size rather than as outer bounds.
   bool FClientSizeSetLast = true;
 };

@@ -55,6 +55,17 @@ String ExtractFilePath(const String& path);
 extern const char16_t PathDelim;
 
 bool FileExists(const String& path);
+bool DirectoryExists(const String& path);
+// The full path of a name given relative to the current directory; "." and ".." are resolved as
+// names, links are kept as they are.
+String ExpandFileName(const String& path);
+
+// The program's command-line arguments: ParamStr(0) is the program, 1 to ParamCount() what it
+// was given; an index beyond them reads as empty. On Linux each is the bytes as given, carried
+// as a file name is (FileNameToString); on Windows the wide command line split by the system's
+// own rules, so a name outside the ANSI code page arrives whole.
+int ParamCount();
+String ParamStr(int index);
 
 // Another name of a file, to give a child in its place: a link with a fixed, plain name in a
 // folder made for it alone, removed with the object. The child then writes back no part of the

@@ -15,6 +15,9 @@
 #define SetActiveWindow VidorraSetActiveWindow
 #define MessageBoxW VidorraMessageBoxW
 #define ShellExecuteW VidorraShellExecuteW
+#define SetTimer VidorraSetTimer
+#define KillTimer VidorraKillTimer
+#define SetThreadExecutionState VidorraSetThreadExecutionState
 
 #else
 
@@ -54,6 +57,14 @@ HWND SetActiveWindow(HWND window);
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                         LPCWSTR directory, int showCommand);
+// A timer whose procedure the event loop calls every elapse milliseconds with WM_TIMER, until
+// KillTimer; the same window and id replace a running one. 0 when none could be made.
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure);
+BOOL KillTimer(HWND window, UINT_PTR id);
+// Asks the system to keep the display on (ES_CONTINUOUS | ES_DISPLAY_REQUIRED) until it is told
+// ES_CONTINUOUS alone. On Linux the desktop's screensaver is asked over the session bus; no bus,
+// or no one answering on it, is no failure. The state before; 0 on failure.
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags);
 
 // A String as the wide strings these services take, and back.
 inline const WCHAR* PWideChar(const String& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }

@@ -40,6 +40,10 @@ struct HWND__;
 using HWND = HWND__*;
 struct HINSTANCE__;
 using HINSTANCE = HINSTANCE__*;
+using UINT_PTR = std::uintptr_t;
+#define CALLBACK
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+using EXECUTION_STATE = DWORD;
 
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
@@ -79,6 +83,12 @@ constexpr UINT MB_ICONQUESTION = 0x00000020;
 constexpr UINT MB_ICONWARNING = 0x00000030;
 constexpr UINT MB_ICONINFORMATION = 0x00000040;
 constexpr int IDOK = 1;
+
+constexpr UINT WM_TIMER = 0x0113;
+
+constexpr EXECUTION_STATE ES_SYSTEM_REQUIRED = 0x00000001;
+constexpr EXECUTION_STATE ES_DISPLAY_REQUIRED = 0x00000002;
+constexpr EXECUTION_STATE ES_CONTINUOUS = 0x80000000;
 
 constexpr WORD VK_BACK = 0x08;
 constexpr WORD VK_TAB = 0x09;

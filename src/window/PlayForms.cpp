@@ -68,6 +68,8 @@ TPlayForm::TPlayForm() : FMainMenu(std::make_unique<TMainMenu>()) {
     FormKeyDown(sender, key, shift);
   };
   OnResize = [this](TObject* sender) { FormResize(sender); };
+  OnShow = [this](TObject* sender) { FormShow(sender); };
+  OnDropFile = [this](TObject* sender, const String& fileName) { FormDropFile(sender, fileName); };
 }
 
 TPlayForm::~TPlayForm() {

@@ -41,8 +41,12 @@ class TPlayForm : public TForm {
   void ExitMenuItemClick(TObject* Sender);
   void HomepageMenuItemClick(TObject* Sender);
   void AboutMenuItemClick(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormDropFile(TObject* Sender, const String& FileName);
 
   // Playback.
+  // Plays a file the user chose: from the Open dialog, the command line or a drop.
+  void OpenFile(const String& Path);
   void PlayFile(const String& Path);
   void StopPlayback();
   bool CheckPlayer();
@@ -50,6 +54,11 @@ class TPlayForm : public TForm {
   bool ProbeFile(const String& Path);
   // Takes whatever the player has written to the pipe so far and appends it to Output.
   void ReadPlayerOutput(HANDLE ReadPipe, std::string& Output);
+  // The display is kept on while a play run lasts, and only then.
+  void KeepScreenAwake();
+  void LetScreenSleep();
+  // Lets the screen sleep once the player has ended by itself.
+  void CheckPlayerRunning();
 
   // Playback state.
   String FFileName;
@@ -57,6 +66,7 @@ class TPlayForm : public TForm {
   int FVideoHeight = 0;
   std::unique_ptr<TStringList> FOutputLines;
   TColor FSavedColor = clBtnFace;
+  bool FKeepingScreenAwake = false;
 
   // Outer bounds from before full screen.
   int FSavedTop = 0;

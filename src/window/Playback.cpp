@@ -56,6 +56,7 @@ void TPlayForm::FormDestroy(TObject* /*Sender*/) {
 }
 
 void TPlayForm::StopPlayback() {
+  LetScreenSleep();
   if (PlayerProcess != nullptr) {
     TerminateProcess(PlayerProcess, 0);
     // Terminated: nothing else needs the handle, and closing it leaves no process behind.
@@ -155,6 +156,7 @@ void TPlayForm::PlayFile(const String& Path) {
     return;
   }
   PlayerProcess = process.hProcess;
+  KeepScreenAwake();
   SetActiveWindow(Handle());
 }
 
@@ -162,7 +164,9 @@ void TPlayForm::OpenMenuItemClick(TObject* /*Sender*/) {
   auto dialog = std::make_unique<TOpenDialog>(this);
   dialog->SetDefaultExt(u"bik");
   dialog->SetFilter(u"BIK File (*.bik)|*.bik");
-  if (dialog->Execute()) PlayFile(dialog->FileName());
+  if (dialog->Execute()) OpenFile(dialog->FileName());
 }
+
+void TPlayForm::OpenFile(const String& Path) { PlayFile(Path); }
 
 void TPlayForm::CloseMenuItemClick(TObject* /*Sender*/) { StopPlayback(); }

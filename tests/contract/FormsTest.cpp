@@ -273,6 +273,56 @@ TEST_F(FormsContract, CloseOfTheMainFormEndsTheLoopButKeepsTheFormUntilLater) {
   EXPECT_EQ(Application->MainForm(), form);
 }
 
+// Once, when the window system has shown the form: what a program does first on the screen.
+TEST(FormsLifecycle, OnShowFiresOnceAfterTheFirstShow) {
+  TForm* form = nullptr;
+  Application->CreateForm(form);
+  int shown = 0;
+  form->OnShow = [&](TObject* sender) {
+    EXPECT_EQ(sender, form);
+    EXPECT_TRUE(form->Visible());
+    ++shown;
+  };
+  Settle();
+  EXPECT_EQ(shown, 0) << "before Show";
+  form->Show();
+  EXPECT_TRUE(WaitUntil([&] { return shown > 0; })) << "no OnShow";
+  form->Show();
+  Settle();
+  EXPECT_EQ(shown, 1);
+  Application->DestroyForms();
+}
+
+TEST_F(FormsContract, ADroppedFileReachesOnDropFile) {
+  std::vector<String> dropped;
+  form->OnDropFile = [&](TObject* sender, const String& fileName) {
+    EXPECT_EQ(sender, form);
+    dropped.push_back(fileName);
+  };
+  const String name = u"C:" + String(1, PathDelim) + u"Видео clip.bik";
+  FormBackend::NativeDropFile(*form, name);
+  EXPECT_EQ(dropped, std::vector<String>{name});
+}
+
+void CALLBACK NoTimer(HWND, UINT, UINT_PTR, DWORD) {}
+
+TEST_F(FormsContract, TimersAreKeptByWindowAndId) {
+  const TIMERPROC none = NoTimer;
+  EXPECT_EQ(SetTimer(form->Handle(), 7, 60000, none), 7u);
+  // The same id again replaces it.
+  EXPECT_EQ(SetTimer(form->Handle(), 7, 60000, none), 7u);
+  EXPECT_EQ(KillTimer(form->Handle(), 7), TRUE);
+  EXPECT_EQ(KillTimer(form->Handle(), 7), FALSE);
+  EXPECT_EQ(KillTimer(form->Handle(), 8), FALSE);
+}
+
+// The state set last is the one the next call reports.
+TEST(WinApiContract, SetThreadExecutionStateReportsTheStateBefore) {
+  SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+  EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+  EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS), ES_CONTINUOUS);
+}
+
 TEST(FormsLifecycle, DestroyFormsRunsEachOnDestroyOnceThenFreesThem) {
   TForm* first = nullptr;
   TForm* second = nullptr;

@@ -197,6 +197,57 @@ TEST(Files, FileExistsOnlyForFiles) {
   }
 }
 
+TEST(Files, DirectoryExistsOnlyForFolders) {
+  TempFiles files;
+  const std::filesystem::path file = files.Write("media file.bik", "BIK");
+  std::filesystem::create_directory(files.Path() / "folder.bik");
+  struct Case {
+    String path;
+    bool exists;
+  };
+  const Case cases[] = {
+      {S(files.Path() / "folder.bik"), true},
+      {S(files.Path()), true},
+      {S(file), false},
+      {S(files.Path() / "missing"), false},
+      {u"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.path));
+    EXPECT_EQ(DirectoryExists(c.path), c.exists);
+  }
+}
+
+// A name given relative to the current folder, as on a command line, becomes the full path the
+// Open dialog would give; "." and ".." go, and a full path stays as it is.
+TEST(Paths, ExpandFileNameGivesTheFullPath) {
+  TempFiles files;
+  std::filesystem::create_directory(files.Path() / "sub");
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(files.Path());
+  const String here = S(std::filesystem::current_path());
+  const String clip = here + String(1, PathDelim) + u"clip one.bik";
+  const std::vector<std::pair<String, String>> cases = {
+      {u"clip one.bik", clip},
+      {Native(u"./clip one.bik"), clip},
+      {Native(u"sub/../clip one.bik"), clip},
+      {clip, clip},
+  };
+  for (const auto& [given, expanded] : cases) {
+    SCOPED_TRACE(StringToUtf8(given));
+    EXPECT_EQ(StringToUtf8(ExpandFileName(given)), StringToUtf8(expanded));
+  }
+  std::filesystem::current_path(before);
+}
+
+// The suite is started with no arguments of its own.
+TEST(Arguments, ParamStrZeroIsTheProgramAndAnyOtherIsEmptyWithNone) {
+  EXPECT_EQ(ParamCount(), 0);
+  EXPECT_EQ(StringToUtf8(ParamStr(0)), StringToUtf8(Application->ExeName()));
+  EXPECT_TRUE(ParamStr(1).empty());
+  EXPECT_TRUE(ParamStr(-1).empty());
+}
+
 TEST(Files, ALinkCountsAsWhatItPointsTo) {
   TempFiles files;
   const std::filesystem::path file = files.Write("player", "MZ");

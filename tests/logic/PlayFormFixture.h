@@ -38,6 +38,14 @@ class PlayFormTest : public ::testing::Test {
     }
   }
 
+  // A new main form in place of the current one, for a step that needs one never shown.
+  void RecreateForm() {
+    FMainForm.reset();
+    FMainForm.emplace();
+    Form = FMainForm->get();
+    AppDir = Program.Dir();
+  }
+
   // A stand-in fixture in the media directory; its path as the program is given it.
   String Fixture(const std::string& name, const std::vector<std::string>& lines) {
     logic::WriteFixture(Media.Path() / logic::ToPath(Utf8ToString(name)), lines);

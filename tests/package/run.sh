@@ -23,7 +23,8 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo -n true 2>/dev/null || skip "the package test installs system-wide: run it as root"
   SUDO="sudo -n"
 fi
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian apt-get xdg-mime gtk-launch xdotool; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian apt-get xdg-mime gtk-launch gio xdotool \
+  desktop-file-validate appstreamcli; do
   command -v "$tool" >/dev/null || { fail "$tool is not installed"; exit 1; }
 done
 [ -n "${DISPLAY:-}" ] || { fail "no DISPLAY: run in the test X session"; exit 1; }
@@ -116,6 +117,7 @@ sort >"$work/expected" <<'EOF'
 /usr/lib/vidorra/icons/vidorra-256.png
 /usr/share/applications/vidorra.desktop
 /usr/share/mime/packages/vidorra.xml
+/usr/share/metainfo/example.vidorra.vidorra.metainfo.xml
 /usr/share/icons/hicolor/16x16/apps/vidorra.png
 /usr/share/icons/hicolor/32x32/apps/vidorra.png
 /usr/share/icons/hicolor/48x48/apps/vidorra.png
@@ -233,9 +235,66 @@ else
 fi
 wait
 
+# ---- The installed desktop files, as the validators of desktops and software centres read them
+desktop-file-validate /usr/share/applications/vidorra.desktop 2>&1 | sed 's/^/  /'
+check "desktop-file-validate finds nothing in the installed desktop entry" \
+  test -z "$(desktop-file-validate /usr/share/applications/vidorra.desktop 2>&1)"
+appstreamcli validate --no-net /usr/share/metainfo/example.vidorra.vidorra.metainfo.xml 2>&1 |
+  sed 's/^/  /'
+check "appstreamcli accepts the installed AppStream record" \
+  appstreamcli validate --no-net /usr/share/metainfo/example.vidorra.vidorra.metainfo.xml
+
+# ---- The file manager's ways: the desktop entry given a file, and the type's default opener.
+# Each must start the installed program playing that very file: its player's last argument.
+media=$(grep -E '^VIDORRA_MEDIA_DIR:' "$build/CMakeCache.txt" | cut -d= -f2-)
+sample=$(readlink -f "$media/tvrncove.bik" 2>/dev/null)
+# Whether a player run of the installed program plays $1 (its last argument), waited for; the
+# program is then $launched, which the way out ends too.
+playing() {
+  local pid parent args
+  for _ in $(seq 100); do
+    for pid in $(pgrep -x mplayer); do
+      parent=$(ps -o ppid= -p "$pid" | tr -d ' ')
+      [ "$(readlink "/proc/$parent/exe" 2>/dev/null)" = /usr/lib/vidorra/vidorra ] || continue
+      args=$(tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null)
+      if grep -q -- '^-wid$' <<<"$args" && [ "$(tail -n 1 <<<"$args")" = "$1" ]; then
+        launched=$parent
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+end_program() {
+  [ -n "$launched" ] && [ -d "/proc/$launched" ] || return 0
+  kill -TERM "$launched" 2>/dev/null
+  for _ in $(seq 50); do [ -d "/proc/$launched" ] || break; sleep 0.1; done
+  launched=""
+}
+if [ -f "$sample" ]; then
+  cp "$sample" "$work/files/played clip.bik"
+  timeout 30 gtk-launch vidorra "$work/files/played clip.bik" >"$work/launch-file.log" 2>&1 &
+  check "gtk-launch vidorra FILE plays the file" playing "$work/files/played clip.bik"
+  end_program
+  wait
+  # Vidorra the default for Bink videos, in this run's own settings.
+  XDG_CURRENT_DESKTOP=GNOME xdg-mime default vidorra.desktop "$bink"
+  echo "default for $bink: $(XDG_CURRENT_DESKTOP=GNOME xdg-mime query default "$bink")"
+  timeout 30 gio open "$work/files/played clip.bik" >"$work/gio-open.log" 2>&1 &
+  check "gio open FILE with Vidorra the type's default plays the file" \
+    playing "$work/files/played clip.bik"
+  end_program
+  wait
+elif [ "${CI:-}" = true ]; then
+  fail "the file manager's ways: no sample video in $media"
+else
+  echo "SKIP the file manager's ways: no sample video in $media"
+  played=no
+fi
+
 # ---- Play: the installed program, through the Open dialog, checked by the client area's
 # pixels (the real-window suite, started through /usr/bin/vidorra) ----
-media=$(grep -E '^VIDORRA_MEDIA_DIR:' "$build/CMakeCache.txt" | cut -d= -f2-)
 if [ -f "$media/credits.bik" ] && [ -f "$media/tvrncove.bik" ]; then
   if VIDORRA_TEST_LAUNCHER=/usr/bin/vidorra GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
     timeout 240 "$build/tests/window/window_x11_tests" '--gtest_filter=-Layouts/*:DesktopTest.*' \

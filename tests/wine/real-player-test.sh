@@ -14,24 +14,27 @@
 #     player runs in a job that ends with the program;
 #   - files named ".bik" that are no Bink video (made here with ffmpeg): the player's identify
 #     run never crashes on them, and the program plays each or shows one of its messages;
-#   - the tone sample's sound, recorded through a private ALSA file sink (sound-check.exe).
+#   - the tone sample's sound, recorded through a private ALSA file sink (sound-check.exe);
+#   - vidorra.exe started with a file whose name holds letters outside any ANSI code page plays
+#     it, and a file dropped on its window (WM_DROPFILES, drop-file.exe) replaces it.
 # Wine 8 does not put a child window of another process on the X screen, so the attachment is
 # read from the Win32 side (window-probe.exe) rather than from pixels.
 #
 #   real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR
-#                       SOUND_CHECK_EXE
+#                       SOUND_CHECK_EXE DROP_FILE_EXE
 # IDENTITY_SOURCE is the generated table of the bytes vidorra.exe checks. Needs DISPLAY (an X
 # server with a window manager), WINEPREFIX (a booted prefix, see run.sh), xdotool, xwininfo
 # and ffmpeg. Exits 77 (skipped) without the sample videos, and fails without them under CI.
 set -uo pipefail
 
-usage="usage: real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR SOUND_CHECK_EXE"
+usage="usage: real-player-test.sh VIDORRA_EXE MPLAYER_EXE WINDOW_PROBE_EXE IDENTITY_SOURCE MEDIA_DIR SOUND_CHECK_EXE DROP_FILE_EXE"
 vidorra=${1:?$usage}
 player=${2:?$usage}
 probe=${3:?$usage}
 identity=${4:?$usage}
 media=${5:?$usage}
 soundcheck=${6:?$usage}
+dropfile=${7:?$usage}
 : "${DISPLAY:?an X display is needed}"
 : "${WINEPREFIX:?a Wine prefix is needed (tests/wine/run.sh makes one)}"
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -219,6 +222,30 @@ alt_f4_ends() {
 }
 check "Alt+F4 ends the program" alt_f4_ends
 check "Alt+F4 leaves no player running" until_true 10 no_player_left
+
+# ---- A file on the command line, named outside the ANSI code page; then a file dropped ----
+# Cyrillic, Greek and a dash: no single ANSI code page holds them all, so only the wide command
+# line carries the name whole.
+wide=$work/"Видео Βίντεο – clip.bik"
+cp "$media/tvrncove.bik" "$wide"
+wwide=$(winpath "$wide")
+(cd "$app" && exec env LC_ALL=C.UTF-8 wine vidorra.exe "$wwide") >"$work/wine.log" 2>&1 &
+pid=$!
+check "the window appears" until_true 60 find_main
+check "vidorra.exe FILE: the caption names the file, its letters whole" \
+  until_true 30 playing "$wwide"
+check "it plays, the real player attached and fitted to 256 x 120" until_true 20 attached 256 120
+argumentPlayer=$playerPid
+commandLine=$(sed -n "s/^cmdline $playerPid //p" "$work/probe.txt")
+check "the player is given the very name, quoted" \
+  bash -c '[[ $1 == *" \"$2\"" ]]' _ "$commandLine" "$wwide"
+wine "$dropfile" "$mainHandle" "$wcredits" </dev/null >/dev/null 2>&1
+check "a file dropped on the window (WM_DROPFILES) plays, fitted to 800 x 600" \
+  until_true 30 attached 800 600
+check "the dropped file's caption" until_true 10 playing "$wcredits"
+check "the dropped file replaced the player before it" test "$playerPid" != "$argumentPlayer"
+check "Alt+F4 ends the program after the drop" alt_f4_ends
+check "no player is left after the drop" until_true 10 no_player_left
 
 # ---- The player's settings: in the user's application data, not beside the program ----
 check "the player wrote nothing into the program's folder" test ! -e "$app/mplayer"

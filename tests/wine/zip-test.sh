@@ -4,16 +4,17 @@
 # unpacks it: what it holds, the source archive beside it, and the unpacked vidorra.exe and
 # mplayer.exe run through the real-player test.
 #
-#   zip-test.sh TOP BUILD_DIR WINDOW_PROBE_EXE MEDIA_DIR SOUND_CHECK_EXE
+#   zip-test.sh TOP BUILD_DIR WINDOW_PROBE_EXE MEDIA_DIR SOUND_CHECK_EXE DROP_FILE_EXE
 # TOP is the checkout; the release build goes into BUILD_DIR. VIDORRA_PLAYER_CACHE and
 # VIDORRA_THIRD_PARTY name the player build's cache and sources (see packaging/build-player.sh).
 set -uo pipefail
-usage="usage: zip-test.sh TOP BUILD_DIR WINDOW_PROBE_EXE MEDIA_DIR SOUND_CHECK_EXE"
+usage="usage: zip-test.sh TOP BUILD_DIR WINDOW_PROBE_EXE MEDIA_DIR SOUND_CHECK_EXE DROP_FILE_EXE"
 top=${1:?$usage}
 build=${2:?$usage}
 probe=${3:?$usage}
 media=${4:?$usage}
 soundcheck=${5:?$usage}
+dropfile=${6:?$usage}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -64,7 +65,7 @@ check "the source archive holds the program's source" \
 
 # The unpacked programs, run as a user runs them.
 bash "$(dirname "${BASH_SOURCE[0]}")/real-player-test.sh" "$app/vidorra.exe" "$app/mplayer.exe" \
-  "$probe" "$build/src/player/vidorra_identity_mplayer.cpp" "$media" "$soundcheck"
+  "$probe" "$build/src/player/vidorra_identity_mplayer.cpp" "$media" "$soundcheck" "$dropfile"
 rc=$?
 [ "$rc" -eq 77 ] && exit 77
 check "the unpacked programs pass the real-player test" test "$rc" -eq 0

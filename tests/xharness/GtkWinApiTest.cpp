@@ -46,4 +46,29 @@ TEST_F(GtkWindowTest, ShellExecuteRefusesWhatItCannotOpen) {
                                  SW_SHOWNORMAL)),
             32);
 }
+// The loop calls a timer's procedure with its window and id until it is killed.
+struct TimerCalls {
+  static inline int count = 0;
+  static inline HWND window = nullptr;
+  static inline UINT_PTR id = 0;
+  static void Procedure(HWND w, UINT message, UINT_PTR i, DWORD) {
+    EXPECT_EQ(message, WM_TIMER);
+    window = w;
+    id = i;
+    ++count;
+  }
+};
+
+TEST_F(GtkWindowTest, TimerRunsInTheLoopUntilKilled) {
+  TimerCalls::count = 0;
+  ASSERT_EQ(SetTimer(form->Handle(), 5, 20, TimerCalls::Procedure), 5u);
+  EXPECT_TRUE(xdriver::WaitFor([] { return TimerCalls::count >= 3; }, kWait, Pump));
+  EXPECT_EQ(TimerCalls::window, form->Handle());
+  EXPECT_EQ(TimerCalls::id, 5u);
+  ASSERT_EQ(KillTimer(form->Handle(), 5), TRUE);
+  const int counted = TimerCalls::count;
+  xdriver::WaitFor([] { return false; }, std::chrono::milliseconds(200), Pump);
+  EXPECT_EQ(TimerCalls::count, counted);
+  EXPECT_EQ(SetTimer(reinterpret_cast<HWND>(0x7654321), 5, 20, TimerCalls::Procedure), 0u);
+}
 }  // namespace

@@ -120,6 +120,16 @@ void TForm::Show() {
   FNative->Show();
 }
 
+void TForm::NativeShown() {
+  if (FShown || FDestroyed) return;
+  FShown = true;
+  if (OnShow) OnShow(this);
+}
+
+void TForm::NativeDropFile(const String& fileName) {
+  if (!FDestroyed && OnDropFile) OnDropFile(this, fileName);
+}
+
 void TForm::Close() {
   if (Application->MainForm() == this) Application->Terminate();
 }

@@ -61,6 +61,8 @@ struct FormBackend {
   }
   static void NativeFrameChanged(TForm& form) { form.NativeFrameChanged(); }
   static void NativeCloseRequest(TForm& form) { form.NativeCloseRequest(); }
+  static void NativeShown(TForm& form) { form.NativeShown(); }
+  static void NativeDropFile(TForm& form, const String& fileName) { form.NativeDropFile(fileName); }
   static void BeforeDestruction(TForm& form) { form.BeforeDestruction(); }
   static NativeWindow& Native(const TForm& form) { return form.Native(); }
 };

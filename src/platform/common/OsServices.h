@@ -3,9 +3,13 @@
 // the windows. Internal to the layer.
 #pragma once
 
+#include <vector>
+
 #include "../System.h"
 
 namespace native {
 // The running program's own file, as a full path.
 String ExeName();
+// Set by the operating system's entry point (and by tests) before the program runs.
+void SetProgramArguments(std::vector<String> arguments);
 }  // namespace native

@@ -82,7 +82,13 @@ void Initialize() {
   gInitialized = true;
 }
 
-void SetTitle(const String& title) { g_set_application_name(StringToUtf8(title).c_str()); }
+// The title is the class of the program's windows too (WM_CLASS), which docks and task switchers
+// match to the desktop entry's StartupWMClass: it then holds whatever name the program was
+// started by.
+void SetTitle(const String& title) {
+  g_set_application_name(StringToUtf8(title).c_str());
+  gdk_set_program_class(StringToUtf8(title).c_str());
+}
 
 void RunLoop() {
   gtkbackend::RequireInitialized("the event loop");

@@ -90,6 +90,7 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
   FXid = x11::XidOf(area);
   x11::WatchActiveWindow(gtkbackend::ActiveWindowChanged);
   RequestFrameExtents();
+  AcceptDrops();
   Register(this);
 }
 
@@ -101,6 +102,7 @@ GtkForm::~GtkForm() {
   if (FFrameTimer != 0) g_source_remove(FFrameTimer);
   if (FFlushIdle != 0) g_source_remove(FFlushIdle);
   if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
+  if (FShownIdle != 0) g_source_remove(FShownIdle);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
   FMenuBar.reset();
@@ -499,6 +501,7 @@ gboolean GtkForm::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
     form->Flush();
   }
   form->ScheduleSync();
+  form->ReportShown();
   return FALSE;
 }
 

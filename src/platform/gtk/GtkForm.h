@@ -56,6 +56,14 @@ class GtkForm final : public NativeWindow {
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean OnFlushIdle(gpointer self);
   static gboolean OnLeaveTimeout(gpointer self);
+  // Files dropped and the first showing, reported to the form (FormEvents.cpp).
+  void AcceptDrops();
+  void ReportShown();
+  static gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+                             gpointer self);
+  static void OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint,
+                                 GtkSelectionData* data, guint, guint time, gpointer self);
+  static gboolean OnShownIdle(gpointer self);
 
   unsigned long ToplevelXid() const;
   TFrameExtents Frame(TBorderStyle style) const;
@@ -113,6 +121,9 @@ class GtkForm final : public NativeWindow {
   guint FLeaveTimer = 0;
   // Shown, but not yet mapped by the window manager: the bounds wait for the map.
   bool FAwaitingMap = false;
+  // The first showing is told to the form once, from an idle after the map.
+  bool FShownReported = false;
+  guint FShownIdle = 0;
 };
 
 // Every live form window, oldest first; a form joins when it is made and leaves when it goes.

@@ -3,7 +3,11 @@
 #include "../WinApi.h"
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <utility>
 
+#include "Callbacks.h"
 #include "GtkForm.h"
 
 namespace {
@@ -83,4 +87,48 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameter
     return ShellResult(kShellNoAssociation);
   }
   return ShellResult(kShellDone);
+}
+
+namespace {
+struct Timer {
+  HWND window = nullptr;
+  UINT_PTR id = 0;
+  TIMERPROC procedure = nullptr;
+  guint source = 0;
+};
+// By window and id, as Win32 keys them; each entry lives until KillTimer or its window goes.
+std::map<std::pair<HWND, UINT_PTR>, std::unique_ptr<Timer>> gTimers;
+
+gboolean OnTimer(gpointer data) {
+  const Timer timer = *static_cast<Timer*>(data);
+  // A window's timers end with it, as on Win32.
+  if (gtkbackend::FindForm(timer.window) == nullptr) {
+    gTimers.erase({timer.window, timer.id});
+    return G_SOURCE_REMOVE;
+  }
+  // The procedure may kill this timer, and so free data: nothing reads it afterwards.
+  timer.procedure(timer.window, WM_TIMER, timer.id, GetTickCount());
+  return G_SOURCE_CONTINUE;
+}
+}  // namespace
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
+  if (procedure == nullptr || gtkbackend::FindForm(window) == nullptr) {
+    ReportRefusedService("SetTimer: a window of ours and a procedure are needed");
+    return 0;
+  }
+  KillTimer(window, id);
+  auto timer = std::make_unique<Timer>(Timer{window, id, procedure, 0});
+  timer->source =
+      g_timeout_add(elapse, gtkbackend::Guarded<OnTimer, G_SOURCE_CONTINUE>, timer.get());
+  gTimers[{window, id}] = std::move(timer);
+  return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) {
+  const auto found = gTimers.find({window, id});
+  if (found == gTimers.end()) return FALSE;
+  g_source_remove(found->second->source);
+  gTimers.erase(found);
+  return TRUE;
 }

@@ -79,6 +79,8 @@ class HeadlessWindow final : public NativeWindow {
   ~HeadlessWindow() override {
     State& state = TheState();
     state.Windows.erase(FHandle);
+    // A window's timers end with it, as on Win32.
+    std::erase_if(state.Timers, [this](const auto& timer) { return timer.first.first == FHandle; });
     if (state.Active == FHandle) state.Active = nullptr;
   }
   HeadlessWindow(const HeadlessWindow&) = delete;
@@ -95,7 +97,10 @@ class HeadlessWindow final : public NativeWindow {
   TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override {
     return ExtentsFor(style, menu);
   }
-  void Show() override { Record().State.Visible = true; }
+  void Show() override {
+    Record().State.Visible = true;
+    FormBackend::NativeShown(*Record().Form);
+  }
 
  private:
   WindowRecord& Record() const { return TheState().Windows.at(FHandle); }

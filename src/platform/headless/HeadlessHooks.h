@@ -133,4 +133,24 @@ void PressKey(TForm& form, std::uint16_t key, TShiftState shift = 0);
 // the loop.
 void PressCloseButton(TForm& form);
 
+// A file dropped on the form, as a file manager drops one.
+void DropFile(TForm& form, const String& fileName);
+
+// The command line the program is started with: its arguments after the program's own name.
+void SetArguments(const std::vector<String>& arguments);
+
+// The timers running now (SetTimer until KillTimer), by window and id.
+struct TimerRecord {
+  HWND Window = nullptr;
+  UINT_PTR Id = 0;
+  UINT Elapse = 0;
+  TIMERPROC Procedure = nullptr;
+};
+std::vector<TimerRecord> Timers();
+// Every running timer's time has come: each procedure is called once, as the loop would.
+void ElapseTimers();
+
+// Every SetThreadExecutionState call's flags, in order.
+const std::vector<EXECUTION_STATE>& ExecutionStateCalls();
+
 }  // namespace headless

@@ -37,6 +37,9 @@ struct State {
   std::vector<HWND> ActivateCalls;
   std::deque<std::optional<String>> OpenAnswers;
   std::vector<OpenDialogShown> OpenDialogs;
+  std::map<std::pair<HWND, UINT_PTR>, TimerRecord> Timers;
+  std::vector<EXECUTION_STATE> ExecutionStates;
+  EXECUTION_STATE ExecutionState = ES_CONTINUOUS;
 };
 
 State& TheState();

@@ -2,6 +2,7 @@
 // The tests' side of the in-memory window system.
 #include <algorithm>
 
+#include "../common/OsServices.h"
 #include "HeadlessState.h"
 
 namespace headless {
@@ -29,6 +30,10 @@ void Reset() {
   state.ActivateCalls.clear();
   state.OpenAnswers.clear();
   state.OpenDialogs.clear();
+  state.Timers.clear();
+  state.ExecutionStates.clear();
+  state.ExecutionState = ES_CONTINUOUS;
+  native::SetProgramArguments({});
 }
 
 void SetFrame(const Frame& frame) { TheState().Config.WindowFrame = frame; }
@@ -86,5 +91,29 @@ void PressKey(TForm& form, std::uint16_t key, TShiftState shift) {
 }
 
 void PressCloseButton(TForm& form) { FormBackend::NativeCloseRequest(form); }
+
+void DropFile(TForm& form, const String& fileName) { FormBackend::NativeDropFile(form, fileName); }
+
+void SetArguments(const std::vector<String>& arguments) {
+  std::vector<String> all = {native::ExeName()};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  native::SetProgramArguments(std::move(all));
+}
+
+std::vector<TimerRecord> Timers() {
+  std::vector<TimerRecord> timers;
+  for (const auto& [key, timer] : TheState().Timers) timers.push_back(timer);
+  return timers;
+}
+
+void ElapseTimers() {
+  // A procedure may kill or set timers: each of those running now is called once.
+  for (const TimerRecord& timer : Timers()) {
+    if (TheState().Timers.count({timer.Window, timer.Id}) == 0) continue;
+    timer.Procedure(timer.Window, WM_TIMER, timer.Id, GetTickCount());
+  }
+}
+
+const std::vector<EXECUTION_STATE>& ExecutionStateCalls() { return TheState().ExecutionStates; }
 
 }  // namespace headless

@@ -44,3 +44,22 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
   // Above 32 is success.
   return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(42));
 }
+
+UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
+  if (procedure == nullptr || Lookup(window) == nullptr) {
+    ReportRefusedService("SetTimer: a window of ours and a procedure are needed");
+    return 0;
+  }
+  TheState().Timers[{window, id}] = {window, id, elapse, procedure};
+  return id;
+}
+
+BOOL KillTimer(HWND window, UINT_PTR id) { return TheState().Timers.erase({window, id}) > 0; }
+
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags) {
+  State& state = TheState();
+  state.ExecutionStates.push_back(flags);
+  const EXECUTION_STATE previous = state.ExecutionState;
+  if ((flags & ES_CONTINUOUS) != 0) state.ExecutionState = flags;
+  return previous;
+}

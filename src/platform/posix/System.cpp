@@ -189,6 +189,20 @@ bool FileExists(const String& path) {
   return ::stat(StringToFileName(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool DirectoryExists(const String& path) {
+  if (path.empty()) return false;
+  struct stat info {};
+  return ::stat(StringToFileName(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+String ExpandFileName(const String& path) {
+  if (path.empty()) return path;
+  gchar* full = g_canonicalize_filename(StringToFileName(path).c_str(), nullptr);
+  const String result = FileNameToString(full);
+  g_free(full);
+  return result;
+}
+
 TFileAlias::TFileAlias(const String& path) {
   std::string target = StringToFileName(path);
   if (target.empty()) return;

@@ -60,6 +60,8 @@ class Win32Window final : public NativeWindow {
     }
     // The form is still being constructed while CreateWindowExW sends its first messages.
     FReady = true;
+    // Files dropped from the shell arrive as WM_DROPFILES.
+    DragAcceptFiles(FWindow, TRUE);
   }
 
   ~Win32Window() override {
@@ -132,9 +134,19 @@ class Win32Window final : public NativeWindow {
   void Show() override {
     ShowWindow(FWindow, SW_SHOW);
     UpdateWindow(FWindow);
+    FormBackend::NativeShown(FForm);
   }
 
   // ---- Messages ----
+
+  // The first file of the drop; the shell's drop handle is released before the form hears of it.
+  void DropFile(HDROP drop) {
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring name(length, L'\0');
+    const bool read = length > 0 && DragQueryFileW(drop, 0, name.data(), length + 1) == length;
+    DragFinish(drop);
+    if (read) FormBackend::NativeDropFile(FForm, win32::FromWide(name.c_str(), length));
+  }
 
   LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
@@ -147,6 +159,9 @@ class Win32Window final : public NativeWindow {
       case WM_SIZE:
       case WM_MOVE:
         ReportBounds();
+        return 0;
+      case WM_DROPFILES:
+        DropFile(reinterpret_cast<HDROP>(wParam));
         return 0;
       case WM_CLOSE:
         // The form decides; the window is destroyed with it, later.

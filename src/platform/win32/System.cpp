@@ -60,6 +60,21 @@ bool FileExists(const String& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool DirectoryExists(const String& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(win32::Wide(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+String ExpandFileName(const String& path) {
+  if (path.empty()) return path;
+  const DWORD size = GetFullPathNameW(win32::Wide(path), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::vector<wchar_t> buffer(size);
+  const DWORD length = GetFullPathNameW(win32::Wide(path), size, buffer.data(), nullptr);
+  return length > 0 && length < size ? win32::FromWide(buffer.data(), length) : path;
+}
+
 // A Windows name holds no control character, so an echo of it cannot start a line of its own.
 TFileAlias::TFileAlias(const String& path) : FPath(path) {}
 TFileAlias::~TFileAlias() = default;

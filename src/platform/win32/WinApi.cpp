@@ -7,6 +7,9 @@
 #undef SetWindowPos
 #undef SetActiveWindow
 #undef ShellExecuteW
+#undef SetTimer
+#undef KillTimer
+#undef SetThreadExecutionState
 
 BOOL VidorraSetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   return ::SetWindowPos(window, insertAfter, x, y, cx, cy, flags);
@@ -17,4 +20,14 @@ HWND VidorraSetActiveWindow(HWND window) { return ::SetActiveWindow(window); }
 HINSTANCE VidorraShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters,
                                LPCWSTR directory, int showCommand) {
   return ::ShellExecuteW(owner, operation, file, parameters, directory, showCommand);
+}
+
+UINT_PTR VidorraSetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
+  return ::SetTimer(window, id, elapse, procedure);
+}
+
+BOOL VidorraKillTimer(HWND window, UINT_PTR id) { return ::KillTimer(window, id); }
+
+EXECUTION_STATE VidorraSetThreadExecutionState(EXECUTION_STATE flags) {
+  return ::SetThreadExecutionState(flags);
 }

@@ -30,6 +30,7 @@ fi
 [ -x "$prefix/bin/vidorra" ] && echo "ok   bin/vidorra" || fail "no launcher"
 check_file share/applications/vidorra.desktop
 check_file share/mime/packages/vidorra.xml
+check_file share/metainfo/example.vidorra.vidorra.metainfo.xml
 check_file share/icons/hicolor/scalable/apps/vidorra.svg
 check_file share/man/man1/vidorra.1.gz
 check_file share/doc/vidorra/copyright
@@ -43,9 +44,10 @@ done
 # The launcher execs the program of its own prefix, also when started through a link. A stand-in
 # program tells where it was started from.
 cp -R "$prefix" "$work/copy"
-printf '#!/bin/sh\necho "started $0"\n' >"$work/copy/lib/vidorra/vidorra"
+# It passes the file it is given on, as one argument however it is spelt.
+printf '#!/bin/sh\necho "started $0 with $# [$1]"\n' >"$work/copy/lib/vidorra/vidorra"
 ln -s "$work/copy/bin/vidorra" "$work/link-to-launcher"
-got=$("$work/link-to-launcher")
-want="started $work/copy/bin/../lib/vidorra/vidorra"
+got=$("$work/link-to-launcher" 'a "clip" -vo x.bik')
+want="started $work/copy/bin/../lib/vidorra/vidorra with 1 [a \"clip\" -vo x.bik]"
 if [ "$got" = "$want" ]; then echo "ok   $got"; else fail "launcher: '$got', not '$want'"; fi
 exit $status

@@ -28,12 +28,14 @@
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <gdk/gdk.h>
 // clang-format on
 
 #include "SoundCheck.h"
 #include "TestSupport.h"
 #include "XDriver.h"
+#include "XdndSource.h"
 
 using namespace std::chrono_literals;
 using xdriver::Rect;
@@ -163,7 +165,8 @@ class ProgramTest : public ::testing::Test {
     environment.insert(more.begin(), more.end());
     for (const auto& [name, value] : MoreEnvironment()) environment[name] = value;
     const auto launched = std::chrono::steady_clock::now();
-    program = xdriver::Launch(start.string(), {}, environment, (dir / "output.log").string());
+    program =
+        xdriver::Launch(start.string(), Arguments(), environment, (dir / "output.log").string());
     top = X.FindWindowByPid(program.Pid(), kWait);
     ASSERT_NE(top, 0u) << "no window of the program";
     ASSERT_TRUE(xdriver::WaitFor([&] { return X.Viewable(top); }, kWait));
@@ -185,6 +188,8 @@ class ProgramTest : public ::testing::Test {
 
   // What a fixture adds to the program's environment; dir exists when it is asked.
   virtual std::map<std::string, std::string> MoreEnvironment() { return {}; }
+  // The program's command line after its name; dir exists when it is asked.
+  virtual std::vector<std::string> Arguments() { return {}; }
 
   // The program's own desktop folders, whose default opener for the homepage's scheme writes
   // down the address it is given, in opened.txt beside it; it takes precedence over the system's.
@@ -1158,6 +1163,258 @@ TEST_F(DesktopTest, FullScreenStaysAboveAnotherWindowAndKeysWorkAfterItClosed) {
       << "Escape after another window closed: " << xdriver::ToString(X.OuterGeometry(top))
       << " after " << xdriver::ToString(before);
 
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// ---- The ways in besides the Open dialog, and the display kept on ----
+
+// A run of the program's with this media, other than previous; waits for it.
+std::optional<PlayerRun> AwaitRun(pid_t program, const std::string& media, pid_t previous) {
+  std::optional<PlayerRun> run;
+  xdriver::WaitFor(
+      [&] {
+        for (const PlayerRun& r : PlayRunsOf(program))
+          if (r.pid != previous && r.media == media) run = r;
+        return run.has_value();
+      },
+      kWait);
+  return run;
+}
+
+std::string FileUri(const std::string& path) {
+  gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  std::string text = uri != nullptr ? uri : "";
+  g_free(uri);
+  return text;
+}
+
+// The file as the program's first argument; a second one is left alone.
+class ProgramArgumentTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::vector<std::string> Arguments() override {
+    file = dir / GetParam();
+    fs::copy_file(credits, file);
+    return {file.string(), cove};
+  }
+  fs::path file;
+};
+
+TEST_P(ProgramArgumentTest, PlaysTheNamedFileInTheFittedWindow) {
+  const std::optional<PlayerRun> run = AwaitRun(program.Pid(), file.string(), 0);
+  ASSERT_TRUE(run.has_value()) << "no player for the argument; the title is " << X.Title(top);
+  EXPECT_EQ(PlayRunsOf(program.Pid()).size(), 1u);
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] {
+        const Rect r = X.ClientGeometry(run->window);
+        return r.width == Device(800) && r.height == Device(600);
+      },
+      kWait))
+      << xdriver::ToString(X.ClientGeometry(run->window));
+  const Rect screen = X.ScreenSize();
+  const Rect playing = Settled([&] { return X.OuterGeometry(top); });
+  EXPECT_NEAR(playing.x, (screen.width - playing.width) / 2, 1) << xdriver::ToString(playing);
+  EXPECT_NEAR(playing.y, (screen.height - playing.height) / 2, 1) << xdriver::ToString(playing);
+  EXPECT_EQ(X.Title(top).rfind("Vidorra - " + dir.string() + "/", 0), 0u) << X.Title(top);
+  EXPECT_TRUE(WaitForVideo(run->window)) << "no video in the client area";
+  Screenshot(std::string("argument-") +
+             (GetParam() == std::string("clip.bik") ? "ascii" : "bytes"));
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// A plain name, and one whose bytes are not UTF-8 (the file system holds any bytes).
+INSTANTIATE_TEST_SUITE_P(Names, ProgramArgumentTest,
+                         ::testing::Values("clip.bik", "caf\xE9 \xFF clip.bik"));
+
+class ProgramDropTest : public ProgramTest {
+ protected:
+  // Dropped in the middle of the client area.
+  xdnd::Result DropOn(XWindow drawing, const std::string& uriList) {
+    const Rect r = X.ClientGeometry(drawing);
+    return xdnd::Drop(top, r.x + r.width / 2, r.y + r.height / 2, uriList);
+  }
+};
+
+TEST_F(ProgramDropTest, DroppedFilePlaysAndKeepsFullScreen) {
+  const XWindow drawing = IdleDrawing();
+  ASSERT_NE(drawing, 0u);
+  // Two files: the first plays.
+  EXPECT_EQ(DropOn(drawing, FileUri(credits) + "\r\n" + FileUri(cove) + "\r\n"),
+            xdnd::Result::Taken);
+  const std::optional<PlayerRun> first = AwaitRun(program.Pid(), credits, 0);
+  ASSERT_TRUE(first.has_value()) << "the dropped file does not play; title " << X.Title(top);
+  EXPECT_EQ(first->window, drawing);
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] {
+        const Rect r = X.ClientGeometry(drawing);
+        return r.width == Device(800) && r.height == Device(600);
+      },
+      kWait))
+      << xdriver::ToString(X.ClientGeometry(drawing));
+  EXPECT_TRUE(xdriver::WaitFor([&] { return X.Title(top) == "Vidorra - " + credits; }, kWait));
+  EXPECT_TRUE(WaitForVideo(drawing));
+
+  // Not a file, and a folder: refused, and what plays goes on.
+  EXPECT_EQ(DropOn(drawing, "https://vidorra.example/clip.bik\r\n"), xdnd::Result::Refused);
+  DropOn(drawing, FileUri(dir.string()) + "\r\n");
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(Gone(first->pid));
+  EXPECT_EQ(PlayRunsOf(program.Pid()).size(), 1u);
+  EXPECT_EQ(X.Title(top), "Vidorra - " + credits);
+
+  // In full screen the next file plays in full screen.
+  X.Press("F11");
+  ASSERT_TRUE(xdriver::WaitFor([&] { return FullScreen(drawing); }, kWait));
+  EXPECT_EQ(DropOn(drawing, FileUri(cove) + "\r\n"), xdnd::Result::Taken);
+  const std::optional<PlayerRun> next = AwaitRun(program.Pid(), cove, first->pid);
+  ASSERT_TRUE(next.has_value()) << "the file dropped in full screen does not play";
+  EXPECT_TRUE(xdriver::WaitFor([&] { return Gone(first->pid); }, kWait));
+  EXPECT_TRUE(FullScreen(drawing)) << xdriver::ToString(X.OuterGeometry(top));
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(FullScreen(drawing)) << xdriver::ToString(X.OuterGeometry(top));
+  EXPECT_TRUE(WaitForVideo(drawing)) << "no video of the dropped file in full screen";
+  Screenshot("drop-fullscreen");
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// A session bus of the test's own with a screensaver of the test's own on it, which writes down
+// what it is asked.
+class ProgramScreenSaverTest : public ProgramTest {
+ protected:
+  std::map<std::string, std::string> MoreEnvironment() override {
+    if (address.empty()) StartBus();
+    return {{"DBUS_SESSION_BUS_ADDRESS", address}};
+  }
+
+  void StartBus() {
+    const fs::path busLog = dir / "bus-address";
+    gchar* daemon = g_find_program_in_path("dbus-daemon");
+    ASSERT_NE(daemon, nullptr) << "dbus-daemon is not installed";
+    const std::string daemonPath = daemon;
+    g_free(daemon);
+    bus = xdriver::Launch(daemonPath,
+                          {"--session", "--nofork", "--nopidfile", "--print-address=1",
+                           "--address=unix:dir=" + dir.string()},
+                          {}, busLog.string());
+    ASSERT_TRUE(xdriver::WaitFor(
+        [&] {
+          std::ifstream in(busLog);
+          std::getline(in, address);
+          return address.rfind("unix:", 0) == 0;
+        },
+        kWait))
+        << "the session bus did not start";
+    screensaver = xdriver::Launch(VIDORRA_FAKE_SCREENSAVER, {(dir / "calls").string()},
+                                  {{"DBUS_SESSION_BUS_ADDRESS", address}},
+                                  (dir / "screensaver.log").string());
+    ASSERT_TRUE(xdriver::WaitFor([&] { return !Calls().empty(); }, kWait))
+        << "the screensaver did not own its name";
+    ASSERT_EQ(Calls().front(), "ready");
+  }
+
+  void TearDown() override {
+    ProgramTest::TearDown();
+    screensaver.Terminate();
+    screensaver.Wait(5s);
+    bus.Terminate();
+    bus.Wait(5s);
+  }
+
+  // What the screensaver was asked, after its "ready".
+  std::vector<std::string> Calls() const {
+    std::ifstream file(dir / "calls");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+  }
+  bool CallsAre(const std::vector<std::string>& calls) {
+    std::vector<std::string> want = {"ready"};
+    want.insert(want.end(), calls.begin(), calls.end());
+    return xdriver::WaitFor([&] { return Calls() == want; }, kWait);
+  }
+  std::string Printed() const {
+    std::string text;
+    for (const std::string& line : Calls()) text += "\n  " + line;
+    return text;
+  }
+
+  static std::string Inhibit(int cookie) {
+    return "Inhibit Vidorra|Playing a video " + std::to_string(cookie);
+  }
+  static std::string UnInhibit(int cookie) { return "UnInhibit " + std::to_string(cookie); }
+
+  xdriver::Process bus;
+  xdriver::Process screensaver;
+  std::string address;
+};
+
+TEST_F(ProgramScreenSaverTest, KeptOnWhilePlayingAndGivenBackAtEveryEnd) {
+  EXPECT_TRUE(CallsAre({})) << "asked while idle:" << Printed();
+  const std::optional<PlayerRun> first = Open(credits, 0);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_TRUE(CallsAre({Inhibit(1)})) << "at the start of the play run:" << Printed();
+  // Close.
+  Keys({"F10", "Down", "Down", "Return"});
+  EXPECT_TRUE(CallsAre({Inhibit(1), UnInhibit(1)})) << "at Close:" << Printed();
+  // The next Open.
+  const std::optional<PlayerRun> second = Open(credits, 0);
+  ASSERT_TRUE(second.has_value());
+  const std::optional<PlayerRun> third = Open(cove, second->pid);
+  ASSERT_TRUE(third.has_value());
+  EXPECT_TRUE(CallsAre({Inhibit(1), UnInhibit(1), Inhibit(2), UnInhibit(2), Inhibit(3)}))
+      << "at the next Open:" << Printed();
+  // The 4.3 s video ends by itself.
+  ASSERT_TRUE(xdriver::WaitFor([&] { return NotRunning(third->pid); }, 30s));
+  EXPECT_TRUE(
+      CallsAre({Inhibit(1), UnInhibit(1), Inhibit(2), UnInhibit(2), Inhibit(3), UnInhibit(3)}))
+      << "when the video ended:" << Printed();
+  EXPECT_EQ(X.Title(top), "Vidorra - " + cove);
+  // Exit while playing.
+  ASSERT_TRUE(Open(credits, third->pid).has_value());
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+  EXPECT_TRUE(CallsAre({Inhibit(1), UnInhibit(1), Inhibit(2), UnInhibit(2), Inhibit(3),
+                        UnInhibit(3), Inhibit(4), UnInhibit(4)}))
+      << "at Exit:" << Printed();
+  std::printf("the screensaver was asked:%s\n", Printed().c_str());
+}
+
+// Killed, the program cannot ask; the bus tells the desktop that its connection is gone.
+TEST_F(ProgramScreenSaverTest, KilledProgramsRequestEndsWithItsConnection) {
+  ASSERT_TRUE(Open(credits, 0).has_value());
+  EXPECT_TRUE(CallsAre({Inhibit(1)})) << Printed();
+  kill(program.Pid(), SIGKILL);
+  program.Wait(kWait);
+  EXPECT_TRUE(CallsAre({Inhibit(1), "Gone 1"})) << "after SIGKILL:" << Printed();
+  std::printf("the screensaver was asked:%s\n", Printed().c_str());
+}
+
+// Docks and task switchers find the desktop entry, and so the icon, by the window's class.
+TEST_F(DesktopTest, WindowClassIsTheDesktopEntrysStartupWMClass) {
+  std::ifstream entry(VIDORRA_TEST_DESKTOP_ENTRY);
+  std::string wanted;
+  for (std::string line; std::getline(entry, line);)
+    if (line.rfind("StartupWMClass=", 0) == 0) wanted = line.substr(line.find('=') + 1);
+  ASSERT_FALSE(wanted.empty()) << "no StartupWMClass in " << VIDORRA_TEST_DESKTOP_ENTRY;
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(static_cast<Display*>(X.NativeDisplay()), top, &hint), 0);
+  const std::string name = hint.res_name, windowClass = hint.res_class;
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  EXPECT_EQ(windowClass, wanted) << "on " << Desktop();
+  std::printf("%s: WM_CLASS \"%s\", \"%s\"; StartupWMClass=%s\n", Desktop().c_str(), name.c_str(),
+              windowClass.c_str(), wanted.c_str());
+}
+
+// No screensaver on the bus is no failure: the video plays as before.
+TEST_F(ProgramScreenSaverTest, PlaysWithNoScreensaverOnTheBus) {
+  screensaver.Terminate();
+  screensaver.Wait(5s);
+  const std::optional<PlayerRun> run = Open(credits, 0);
+  ASSERT_TRUE(run.has_value());
+  EXPECT_TRUE(WaitForVideo(run->window));
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait));
 }
