@@ -141,6 +141,58 @@ TEST_F(PlayerFault, PlayerKilledFromOutsideWhileIdentifying) {
   EXPECT_TRUE(headless::Messages().empty());
 }
 
+// The pid a stand-in's helper wrote, once it is there; 0 after the timeout.
+pid_t HelperPid(const fs::path& file) {
+  pid_t pid = 0;
+  WaitFor([&] {
+    std::ifstream in(file);
+    return static_cast<bool>(in >> pid) && pid > 0;
+  });
+  return pid;
+}
+
+struct HelperEnding {
+  const char* Name;
+  bool Exit;  // Exit and the window destroyed; else Close
+};
+
+// A player that starts a helper process, in its identify run and in its play run: the helper
+// ends with the run that started it, when the identify run ends by itself and when Close or
+// Exit ends the play run.
+TEST_F(PlayerFault, HelpersOfThePlayerEndWithIt) {
+  for (const HelperEnding& ending : {HelperEnding{"Close", false}, HelperEnding{"Exit", true}}) {
+    SCOPED_TRACE(ending.Name);
+    headless::Reset();
+    const fs::path identifyPid = FMedia.Path() / (std::string(ending.Name) + "-identify.pid");
+    const fs::path playPid = FMedia.Path() / (std::string(ending.Name) + "-play.pid");
+    const fs::path file = FMedia.Path() / "forks.bik";
+    WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
+                        "helper " + identifyPid.string(), "play-helper " + playPid.string()});
+    const Record play = OpenAndWaitForPlayer(file);
+    EXPECT_TRUE(headless::Messages().empty());
+    const pid_t fromIdentify = HelperPid(identifyPid);
+    const pid_t fromPlay = HelperPid(playPid);
+    ASSERT_GT(fromIdentify, 0) << "the identify run started no helper";
+    ASSERT_GT(fromPlay, 0) << "the play run started no helper";
+    EXPECT_TRUE(WaitFor([&] { return ProcessEnded(fromIdentify); }))
+        << "the identify run's helper outlived it";
+    EXPECT_FALSE(ProcessEnded(fromPlay)) << "the play run's helper ended while it plays";
+
+    if (ending.Exit) {
+      Form().ExitMenuItemClick(&Form());
+      FForm.reset();
+    } else {
+      Form().CloseMenuItemClick(&Form());
+      ExpectIdle();
+    }
+    EXPECT_TRUE(ProcessEnded(static_cast<pid_t>(play.Pid)));
+    EXPECT_TRUE(WaitFor([&] { return ProcessEnded(fromPlay); }))
+        << "the play run's helper outlived " << ending.Name;
+    EXPECT_EQ(Children(), std::vector<pid_t>{});
+    if (!FForm) FForm.emplace();
+  }
+}
+
 struct ReplacementCase {
   const char* Name;
   std::size_t Length;  // of the file that takes the player's place
