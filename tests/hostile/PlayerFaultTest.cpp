@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A player that misbehaves: killed from outside while it identifies a file or while it plays,
-// or replaced by a shorter file between two opens. The program reports what its checks see, and
-// Close, Open and Exit keep working with no process left behind.
+// or replaced by a shorter file between two opens, or starting helpers; the program itself
+// killed while it identifies a file. The program reports what its checks see, and Close, Open
+// and Exit keep working with no process, folder or file left behind.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -193,6 +198,56 @@ TEST_F(PlayerFault, HelpersOfThePlayerEndWithIt) {
   }
 }
 
+// This test program started again as the program alone: it opens the file with the stand-in
+// in the program directory as its player, and is killed by the test while it identifies.
+constexpr const char* ProgramMode = "--play-file";
+
+int RunAsProgram(const char* programDir, const char* file) {
+  headless::Reset();
+  MainForm form;
+  AppDir = ToString(fs::path(programDir)) + u"/";
+  form->PlayFile(ToString(fs::path(file)));
+  return 0;
+}
+
+// Killed outright (as SIGKILL or the X server's end kills it) while the player identifies the
+// file: nothing of the program's is left in the temporary folder, and the player ends with it.
+TEST_F(PlayerFault, ProgramKilledWhileIdentifyingLeavesNothingBehind) {
+  const TempDir temporary("tmp");
+  const fs::path file = FMedia.Path() / "slow.bik";
+  WriteFixture(file, {"sleep 60000", "line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
+  FProgram->ClearRecords();
+
+  std::vector<std::string> environment{"TMPDIR=" + temporary.Path().string()};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment.emplace_back(*entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string self = fs::read_symlink("/proc/self/exe").string();
+  std::string mode = ProgramMode;
+  std::string programDir = FProgram->Path().string();
+  std::string media = file.string();
+  char* argv[] = {self.data(), mode.data(), programDir.data(), media.data(), nullptr};
+  pid_t program = 0;
+  ASSERT_EQ(posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+  const auto identify = WaitForRecord(FProgram->IdentifyRecord(), std::chrono::seconds(30));
+  if (!identify) kill(program, SIGKILL);
+  ASSERT_TRUE(identify) << "the program started no identify run";
+  ASSERT_EQ(kill(program, SIGKILL), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(program, &status, 0), program);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+  EXPECT_EQ(Tree(temporary.Path()), std::vector<std::string>{});
+  EXPECT_TRUE(WaitFor([&] { return ProcessGone(static_cast<pid_t>(identify->Pid)); },
+                      std::chrono::seconds(2)))
+      << "the identify run outlived the program by 2 s";
+  EXPECT_EQ(Tree(FMedia.Path()), std::vector<std::string>{"slow.bik"});
+}
+
 struct ReplacementCase {
   const char* Name;
   std::size_t Length;  // of the file that takes the player's place
@@ -240,3 +295,9 @@ TEST_F(PlayerFault, PlayerReplacedByAShorterFileBetweenTwoOpens) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], ProgramMode) == 0) return RunAsProgram(argv[2], argv[3]);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
