@@ -672,11 +672,11 @@ TEST(Processes, AFileAliasReachesTheChildrenStartedWhileItLives) {
       const TFileAlias other(second.u16string());
       ASSERT_FALSE(other.Path().empty());
       EXPECT_NE(other.Path(), alias.Path());
-      EXPECT_EQ(RunChild(u"read-file " + QuoteCommandLineArgument(other.Path()), exitCode),
-                "second file\n");
+      EXPECT_EQ(Lines(RunChild(u"read-file " + QuoteCommandLineArgument(other.Path()), exitCode)),
+                std::vector<std::string>{"second file"});
     }
-    EXPECT_EQ(RunChild(u"read-file " + QuoteCommandLineArgument(alias.Path()), exitCode),
-              "first file\n");
+    EXPECT_EQ(Lines(RunChild(u"read-file " + QuoteCommandLineArgument(alias.Path()), exitCode)),
+              std::vector<std::string>{"first file"});
     EXPECT_EQ(exitCode, 0u);
     if (kPosixProcesses) {
       EXPECT_EQ(StringToUtf8(alias.Path()).find("secret"), std::string::npos);
