@@ -33,15 +33,6 @@ cleanup_own() {
   local p
   for p in $(player_processes | awk '{print $1}'); do kill -KILL "$p" 2>/dev/null; done
 }
-# The running Unix processes of this prefix whose Windows program has the name.
-unix_pids() {
-  local p
-  for p in $(pgrep -x "$1"); do
-    [ "$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null)" = Z ] && continue
-    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && echo "$p"
-  done
-}
-
 media="$work/slow clip.bik"
 printf 'vidorra-standin-fixture\nsleep 60000\nline ID_VIDEO_WIDTH=640\nline ID_VIDEO_HEIGHT=360\n' \
   >"$media"
@@ -57,8 +48,10 @@ sleep 1
 open_file "$wmedia"
 check "the slow identify run is running" until_true 30 identify_running
 identify_running || fatal "no identify run to kill the program during"
+# Wine's loader becomes the Windows program itself: the process started here is vidorra.exe.
+check "the process started is vidorra.exe" equal "$(cat "/proc/$pid/comm" 2>/dev/null)" vidorra.exe
 killedAt=$(date +%s%N)
-kill -KILL $(unix_pids vidorra.exe) 2>/dev/null
+kill -KILL "$pid" 2>/dev/null
 if until_true 2 eval '[ -z "$(player_processes)" ]'; then
   echo "     the identify run gone after $((($(date +%s%N) - killedAt) / 1000000)) ms"
   check "vidorra.exe killed during the identify run: no mplayer.exe within 2 s" true
