@@ -199,7 +199,7 @@ TEST_F(PlayerFault, HelpersOfThePlayerEndWithIt) {
 }
 
 // This test program started again as the program alone: it opens the file with the stand-in
-// in the program directory as its player, and is killed by the test while it identifies.
+// in the program directory as its player, then waits until it is killed.
 constexpr const char* ProgramMode = "--play-file";
 
 int RunAsProgram(const char* programDir, const char* file) {
@@ -207,45 +207,69 @@ int RunAsProgram(const char* programDir, const char* file) {
   MainForm form;
   AppDir = ToString(fs::path(programDir)) + u"/";
   form->PlayFile(ToString(fs::path(file)));
-  return 0;
+  for (;;) pause();
 }
 
+struct KilledCase {
+  const char* Name;
+  bool Identifying;  // else playing
+};
+
 // Killed outright (as SIGKILL or the X server's end kills it) while the player identifies the
-// file: nothing of the program's is left in the temporary folder, and the player ends with it.
-TEST_F(PlayerFault, ProgramKilledWhileIdentifyingLeavesNothingBehind) {
-  const TempDir temporary("tmp");
-  const fs::path file = FMedia.Path() / "slow.bik";
-  WriteFixture(file, {"sleep 60000", "line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
-  FProgram->ClearRecords();
+// file, and while it plays: nothing of the program's is left in the temporary folder, and the
+// player and the helper it started end with the program.
+TEST_F(PlayerFault, ProgramKilledOutrightLeavesNothingBehind) {
+  for (const KilledCase& c : {KilledCase{"identifying", true}, KilledCase{"playing", false}}) {
+    SCOPED_TRACE(c.Name);
+    const TempDir temporary("tmp");
+    const TempDir media("media");
+    const fs::path file = media.Path() / "clip.bik";
+    const fs::path helperPid = FProgram->Path() / "helper.pid";
+    fs::remove(helperPid);
+    if (c.Identifying) {
+      WriteFixture(file, {"helper " + helperPid.string(), "sleep 60000", "line ID_VIDEO_WIDTH=640",
+                          "line ID_VIDEO_HEIGHT=480"});
+    } else {
+      WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
+                          "play-helper " + helperPid.string()});
+    }
+    FProgram->ClearRecords();
 
-  std::vector<std::string> environment{"TMPDIR=" + temporary.Path().string()};
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment.emplace_back(*entry);
+    std::vector<std::string> environment{"TMPDIR=" + temporary.Path().string()};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::strncmp(*entry, "TMPDIR=", 7) != 0) environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string mode = ProgramMode;
+    std::string programDir = FProgram->Path().string();
+    std::string mediaFile = file.string();
+    char* argv[] = {self.data(), mode.data(), programDir.data(), mediaFile.data(), nullptr};
+    pid_t program = 0;
+    ASSERT_EQ(posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    const auto run =
+        WaitForRecord(c.Identifying ? FProgram->IdentifyRecord() : FProgram->PlayRecord(),
+                      std::chrono::seconds(30));
+    const pid_t helper = HelperPid(helperPid);
+    if (!run || helper == 0) kill(program, SIGKILL);
+    ASSERT_TRUE(run) << "the program started no player";
+    ASSERT_GT(helper, 0) << "the player started no helper";
+    ASSERT_EQ(kill(program, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(program, &status, 0), program);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    EXPECT_EQ(Tree(temporary.Path()), std::vector<std::string>{});
+    EXPECT_TRUE(
+        WaitFor([&] { return ProcessGone(static_cast<pid_t>(run->Pid)); }, std::chrono::seconds(2)))
+        << "the player outlived the program by 2 s";
+    EXPECT_TRUE(WaitFor([&] { return ProcessEnded(helper); }, std::chrono::seconds(2)))
+        << "the player's helper outlived the program by 2 s";
+    EXPECT_EQ(Tree(media.Path()), std::vector<std::string>{"clip.bik"});
   }
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string self = fs::read_symlink("/proc/self/exe").string();
-  std::string mode = ProgramMode;
-  std::string programDir = FProgram->Path().string();
-  std::string media = file.string();
-  char* argv[] = {self.data(), mode.data(), programDir.data(), media.data(), nullptr};
-  pid_t program = 0;
-  ASSERT_EQ(posix_spawn(&program, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-
-  const auto identify = WaitForRecord(FProgram->IdentifyRecord(), std::chrono::seconds(30));
-  if (!identify) kill(program, SIGKILL);
-  ASSERT_TRUE(identify) << "the program started no identify run";
-  ASSERT_EQ(kill(program, SIGKILL), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(program, &status, 0), program);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
-
-  EXPECT_EQ(Tree(temporary.Path()), std::vector<std::string>{});
-  EXPECT_TRUE(WaitFor([&] { return ProcessGone(static_cast<pid_t>(identify->Pid)); },
-                      std::chrono::seconds(2)))
-      << "the identify run outlived the program by 2 s";
-  EXPECT_EQ(Tree(FMedia.Path()), std::vector<std::string>{"slow.bik"});
 }
 
 struct ReplacementCase {

@@ -87,6 +87,16 @@ struct PipeEnd : Object {
   const bool FInheritable;
 };
 
+// A process of ours that ends the process groups it is told of when this program has ended: a
+// program killed outright runs no code of its own, and the kernel's parent-death signal reaches
+// only its own children, not what they started. Told of a group as it joins a kill-on-close job
+// and as it is reaped (Jobs.cpp).
+struct Guardian {
+  UniqueFd FWrite;
+  // A group to end, or (negative) one that has ended and must not be signalled.
+  void Tell(pid_t group) const;
+};
+
 struct Process : Object {
   explicit Process(pid_t pid) : Object(Kind::Process), FPid(pid) {}
   const pid_t FPid;
@@ -95,6 +105,8 @@ struct Process : Object {
   // Killed by TerminateProcess, which gave the code it reads as once it has ended.
   bool FTerminated = false;
   DWORD FTerminateCode = 0;
+  // Of the kill-on-close job it is in; kept until it has been reaped.
+  std::shared_ptr<Guardian> FGuardian;
 };
 
 // A child's main thread. Nothing waits on or reads it; a child made suspended waits for it to be
@@ -115,6 +127,8 @@ struct Job : Object {
   void HandleClosedLocked() override;
   bool FKillOnClose = false;
   std::vector<std::weak_ptr<Process>> FMembers;
+  // Started with the first member; ends once its last holder has gone.
+  std::shared_ptr<Guardian> FGuardian;
 };
 
 struct Registry {

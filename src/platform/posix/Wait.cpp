@@ -47,6 +47,10 @@ void Poll(Process& process) {
   process.FEnded = true;
   // Without a status somebody else reaped it (SIGCHLD ignored); its code is lost.
   const bool reaped = result == process.FPid;
+  if (process.FGuardian) {
+    process.FGuardian->Tell(-process.FPid);
+    process.FGuardian.reset();
+  }
   const bool killed = !reaped || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   // A child that ended by itself before it was terminated keeps its own code.
   if (process.FTerminated && killed) {
