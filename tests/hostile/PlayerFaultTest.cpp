@@ -3,11 +3,18 @@
 // or replaced by a shorter file between two opens, or starting helpers; the program itself
 // killed while it identifies a file. The program reports what its checks see, and Close, Open
 // and Exit keep working with no process, folder or file left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -16,6 +23,7 @@
 #include <thread>
 
 #include "HardeningSupport.h"
+#include "ProbeRun.h"
 #include "headless/HeadlessHooks.h"
 
 namespace {
@@ -270,6 +278,122 @@ TEST_F(PlayerFault, ProgramKilledOutrightLeavesNothingBehind) {
         << "the player's helper outlived the program by 2 s";
     EXPECT_EQ(Tree(media.Path()), std::vector<std::string>{"clip.bik"});
   }
+}
+
+// Holds a process as its tracer, from a child of this test: the process's end then reaches its
+// parent only once the tracer lets go, as the end of a player stuck in a read of a file system
+// that no longer answers reaches nobody until the read returns. It lets go when released, or
+// by itself after a minute, so that a program that waits for the end fails instead of hanging.
+class Tracer {
+ public:
+  explicit Tracer(pid_t target) {
+    int report[2];
+    int go[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return;
+    if (pipe2(go, O_CLOEXEC) != 0) {
+      close(report[0]);
+      close(report[1]);
+      return;
+    }
+    FPid = fork();
+    if (FPid == 0) {
+      // Only calls that are safe after fork in a program with threads.
+      close(report[0]);
+      close(go[1]);
+      const char attached = ptrace(PTRACE_SEIZE, target, nullptr, nullptr) == 0 ? 'y' : 'n';
+      if (write(report[1], &attached, 1) != 1) _exit(1);
+      struct pollfd wait {};
+      wait.fd = go[0];
+      wait.events = POLLIN;
+      const bool released = poll(&wait, 1, 60000) == 1;
+      // Collects the traced end, if it came; leaving lets go of a process still running.
+      int status = 0;
+      for (int i = 0; i < 1000 && waitpid(target, &status, __WALL | WNOHANG) == 0; ++i) {
+        usleep(10000);
+      }
+      _exit(released ? 0 : 2);
+    }
+    close(report[1]);
+    close(go[0]);
+    FGo = go[1];
+    char attached = 'n';
+    FAttached = FPid > 0 && read(report[0], &attached, 1) == 1 && attached == 'y';
+    close(report[0]);
+  }
+  ~Tracer() { Release(); }
+  Tracer(const Tracer&) = delete;
+  Tracer& operator=(const Tracer&) = delete;
+  bool Attached() const { return FAttached; }
+  // Whether it had let go by itself before it was released.
+  bool Release() {
+    if (FGo >= 0) close(FGo);
+    FGo = -1;
+    int status = 0;
+    if (FPid > 0 && waitpid(FPid, &status, 0) == FPid) FTimedOut = WEXITSTATUS(status) == 2;
+    FPid = -1;
+    return FTimedOut;
+  }
+
+ private:
+  pid_t FPid = -1;
+  int FGo = -1;
+  bool FAttached = false;
+  bool FTimedOut = false;
+};
+
+long long MillisecondsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A playing player that cannot die when it is killed: Close returns at once all the same, the
+// window is idle, and the player is reaped once it can be.
+TEST_F(PlayerFault, CloseReturnsWhileThePlayerCannotBeReaped) {
+  const Record play = OpenAndWaitForPlayer(Video("stuck.bik"));
+  Tracer tracer(static_cast<pid_t>(play.Pid));
+  if (!tracer.Attached()) {
+    EXPECT_FALSE(testsupport::InputsRequired()) << "the system refused the tracer";
+    GTEST_SKIP() << "this system lets no process trace another";
+  }
+  const Clock::time_point start = Clock::now();
+  Form().CloseMenuItemClick(&Form());
+  std::printf("Close of a player that cannot be reaped returned after %lld ms\n",
+              MillisecondsSince(start));
+  ExpectIdle();
+  EXPECT_TRUE(headless::Messages().empty());
+  EXPECT_TRUE(ProcessEnded(static_cast<pid_t>(play.Pid))) << "the player was not killed";
+  EXPECT_FALSE(tracer.Release()) << "Close waited until the player could be reaped";
+  EXPECT_TRUE(WaitFor([] { return Children().empty(); })) << "the player was never reaped";
+}
+
+// The same in the identify run, which never answers: the probe gives up at its time limit and
+// returns a short grace later, with one message, and the run is reaped once it can be.
+TEST_F(PlayerFault, ProbeReturnsAtItsLimitWhileThePlayerCannotBeReaped) {
+  const fs::path file = FMedia.Path() / "stuck.bik";
+  WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "hang"});
+  FProgram->ClearRecords();
+  std::optional<Tracer> tracer;
+  // The probe holds this thread until it returns, so the tracer is started from another one.
+  std::thread holder([&, record = FProgram->IdentifyRecord()] {
+    if (const auto identify = WaitForRecord(record)) {
+      tracer.emplace(static_cast<pid_t>(identify->Pid));
+    }
+  });
+  const Clock::time_point start = Clock::now();
+  Form().PlayFile(ToString(file));
+  const long long took = MillisecondsSince(start);
+  holder.join();
+  ASSERT_TRUE(tracer.has_value()) << "no identify run was seen";
+  if (!tracer->Attached()) {
+    EXPECT_FALSE(testsupport::InputsRequired()) << "the system refused the tracer";
+    GTEST_SKIP() << "this system lets no process trace another";
+  }
+  std::printf("a probe whose player cannot be reaped returned after %lld ms (limit %lu ms)\n", took,
+              static_cast<unsigned long>(ProbeTimeLimit));
+  EXPECT_EQ(headless::Messages().size(), 1u);
+  ExpectIdle();
+  EXPECT_FALSE(fs::exists(FProgram->PlayRecord()));
+  EXPECT_FALSE(tracer->Release()) << "the probe waited until the player could be reaped";
+  EXPECT_TRUE(WaitFor([] { return Children().empty(); })) << "the identify run was never reaped";
 }
 
 struct ReplacementCase {
