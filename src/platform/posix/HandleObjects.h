@@ -119,8 +119,9 @@ struct Thread : Object {
   UniqueFd FReport;
 };
 
-// A group of processes. With kill-on-close, closing its handle kills those still running, and so
-// does the program's own end (the kernel's parent-death signal, which every child has).
+// A group of processes. With kill-on-close, closing its handle kills those still running and
+// what they started in their process groups, and so does the program's own end (the kernel's
+// parent-death signal, which every child has, and the job's guardian).
 struct Job : Object {
   Job() : Object(Kind::Job) {}
   // Kills the members still running when the job is kill-on-close (Jobs.cpp).
