@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ constexpr int GuardedGroups = 64;
 // after fork in a program with threads. Its own process group, deaf to the signals a terminal or
 // a session sends, and holding no descriptor of ours but its pipe's read end; it ends the groups
 // once every write end has gone, which is when this program has ended or let go of the job.
-[[noreturn]] void Guard(int readFd) {
+[[noreturn]] void Guard(int readFd, int maxFd) {
   ::prctl(PR_SET_NAME, "vidorra-guard");
   ::setpgid(0, 0);
   for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) {
@@ -41,7 +42,9 @@ constexpr int GuardedGroups = 64;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   if (readFd != 3 && ::dup2(readFd, 3) < 0) ::_exit(1);
-  ::syscall(SYS_close_range, 4U, ~0U, 0U);
+  if (::syscall(SYS_close_range, 4U, ~0U, 0U) != 0) {
+    for (int fd = 4; fd <= maxFd; ++fd) ::close(fd);
+  }
   ::close(0);
   ::close(1);
   ::close(2);
@@ -77,15 +80,20 @@ std::shared_ptr<Guardian> StartGuardian() {
   if (::pipe2(fds, O_CLOEXEC) != 0) return nullptr;
   UniqueFd readEnd(fds[0]);
   auto guardian = std::make_shared<Guardian>();
-  guardian->FWrite.Reset(fds[1]);
+  guardian->FWrite.Reset(AboveStandard(fds[1]));
+  if (guardian->FWrite.Get() < 0) return nullptr;
+  struct rlimit limit {};
+  const int maxFd = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < (1U << 16)
+                        ? static_cast<int>(limit.rlim_cur)
+                        : 1 << 16;
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
   ::pthread_sigmask(SIG_SETMASK, &all, &previous);
   const pid_t parent = ::fork();
   if (parent == 0) {
-    ::close(fds[1]);
-    if (::fork() == 0) Guard(fds[0]);
+    ::close(guardian->FWrite.Get());
+    if (::fork() == 0) Guard(readEnd.Get(), maxFd);
     ::_exit(0);
   }
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
