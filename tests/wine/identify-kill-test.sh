@@ -23,16 +23,28 @@ source "$(dirname "${BASH_SOURCE[0]}")/../support/wine-window.sh"
 pid=""
 trap cleanup EXIT
 
-# The players of this program's folder, from the Unix process list (Wine names each after its
-# Windows path); the identify runs are those with "-frames 0".
-player_processes() { ps -eo pid=,args= | grep -F 'app\mplayer.exe' | grep -v -F grep || true; }
+# The players of this program's folder in this prefix, from the Unix process list (Wine names
+# each after its Windows path), as "PID ARGS"; the identify runs are those with "-frames 0".
+wapp=$(winepath -w "$appdir" 2>/dev/null)
+[ -n "$wapp" ] || { echo "FAIL winepath gave no Windows path for $appdir"; exit 1; }
+player_processes() {
+  local p args
+  for p in $(pgrep -x mplayer.exe); do
+    args=$(tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null) || continue
+    [[ $args == "$wapp\mplayer.exe "* ]] || continue
+    { tr '\0' '\n' <"/proc/$p/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    [ "$(awk '{print $3}' "/proc/$p/stat" 2>/dev/null)" = Z ] && continue
+    echo "$p $args"
+  done
+}
 identify_running() { player_processes | grep -q -F -- '-frames 0'; }
 show_state() { player_processes | sed 's/^/     /'; }
-# Ends the players this test left, by their Unix pids: only those of this program's folder.
+# Ends the players this test left: only those of this program's folder in this prefix.
 cleanup_own() {
   local p
   for p in $(player_processes | awk '{print $1}'); do kill -KILL "$p" 2>/dev/null; done
 }
+
 media="$work/slow clip.bik"
 printf 'vidorra-standin-fixture\nsleep 60000\nline ID_VIDEO_WIDTH=640\nline ID_VIDEO_HEIGHT=360\n' \
   >"$media"
