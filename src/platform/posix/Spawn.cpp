@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Starting a child: the command line split by the Windows rules, the program found without a
-// shell, only the given standard handles passed on; and resuming one made suspended.
+// shell, only the given standard handles and the open file aliases passed on, in a process group
+// of its own; and resuming one made suspended.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
