@@ -67,10 +67,11 @@ String ExpandFileName(const String& path);
 int ParamCount();
 String ParamStr(int index);
 
-// Another name of a file, to give a child in its place: a link with a fixed, plain name in a
-// folder made for it alone, removed with the object. The child then writes back no part of the
-// file's own name, in any locale, and finds none of the names beside it. Where names cannot hold
-// a line break (Windows), it is the path itself. Path() is empty when no alias could be made.
+// Another name of a file, to give a child in its place. The child then writes back no part of
+// the file's own name, in any locale, and finds none of the names beside it. On Linux it is the
+// file's descriptor as the child finds it, "/proc/self/fd/N", for children started while the
+// object lives; nothing is made on disk. Where names cannot hold a line break (Windows), it is
+// the path itself. Path() is empty when no alias could be made.
 class TFileAlias : public TObject {
  public:
   explicit TFileAlias(const String& path);
@@ -81,7 +82,7 @@ class TFileAlias : public TObject {
 
  private:
   String FPath;
-  std::string FFolder;
+  int FSlot = -1;
 };
 
 // Open modes for TFileStream.

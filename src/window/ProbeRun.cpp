@@ -13,6 +13,18 @@
 namespace {
 const String FailedToOpen = u"Failed to open this file.";
 const String UnknownFormat = u"Failed to open this file, unknown format or damaged.";
+
+// Puts a child made suspended into the player's job and lets it run; false, with the child ended
+// and its handles closed, when it cannot run. A system that refuses the job still probes; only
+// the ending with the program is lost then.
+bool ResumeInPlayerJob(const PROCESS_INFORMATION& process) {
+  if (PlayerJob != nullptr) AssignProcessToJobObject(PlayerJob, process.hProcess);
+  if (ResumeThread(process.hThread) != static_cast<DWORD>(-1)) return true;
+  TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return false;
+}
 }  // namespace
 
 void TPlayForm::ReadPlayerOutput(HANDLE ReadPipe, std::string& Output) {
@@ -60,10 +72,14 @@ bool TPlayForm::ProbeFile(const String& Path) {
     startup.hStdOutput = writePipe;
     startup.hStdError = writePipe;
     PROCESS_INFORMATION process{};
-    // The buffer is as long as the line; a line the platform cannot take is not started.
+    // The buffer is as long as the line; a line the platform cannot take is not started. Held
+    // until it is in the player's job, as the play run is, so that it ends with the program.
     if (!CommandLineFits(commandLine) ||
         !CreateProcessW(nullptr, PWideChar(commandLine), &inheritable, &inheritable, TRUE,
-                        NORMAL_PRIORITY_CLASS, nullptr, nullptr, &startup, &process)) {
+                        NORMAL_PRIORITY_CLASS | CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &process)) {
+      MessageDlg(FailedToOpen, mtError, mbOK, 0);
+    } else if (!ResumeInPlayerJob(process)) {
       MessageDlg(FailedToOpen, mtError, mbOK, 0);
     } else {
       CloseHandle(process.hThread);

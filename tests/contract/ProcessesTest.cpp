@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Child processes and anonymous pipes, as the program drives them: a child's output and exit code
-// through one pipe, arguments exactly as quoted, termination, and nothing leaking into a child.
+// through one pipe, arguments exactly as quoted, termination of the child and what it started,
+// never a wait without end on a killed child, nothing leaking into a child but a file's alias.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <optional>
 #include <random>
@@ -542,6 +544,155 @@ TEST(Processes, AChildThatEndsByItselfIsReapedAtOnceAndKeepsItsCode) {
   DWORD exitCode = 0;
   ASSERT_TRUE(GetExitCodeProcess(child.Process.Get(), &exitCode));
   EXPECT_EQ(exitCode, 6u);
+}
+
+// The first line the child writes, once it is whole; empty if none comes.
+std::string FirstLine(HANDLE readEnd) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + kPatience;
+  while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &waiting, nullptr)) break;
+    if (waiting > 0) {
+      text += ReadWaiting(readEnd, 1);
+    } else {
+      std::this_thread::sleep_for(1ms);
+    }
+  }
+  const std::vector<std::string> lines = Lines(text);
+  return lines.empty() ? std::string() : lines[0];
+}
+
+bool Runs(DWORD pid) { return testsupport::ProcessRuns(static_cast<long>(pid)).value_or(false); }
+
+struct GroupCase {
+  const char* name;
+  const char16_t* then;  // what the child does once its helper runs
+  bool terminate;
+  DWORD exitCode;
+};
+
+// A player that starts a helper: the helper ends with it, whether the player is terminated or
+// ends by itself, as a job's processes end on Windows.
+TEST(Processes, WhatAChildStartsInItsGroupEndsWithIt) {
+  if (!kPosixProcesses) GTEST_SKIP() << "process groups are Linux's; Windows has the job for it";
+  const GroupCase cases[] = {{"terminated", u"stay", true, 7},
+                             {"ended by itself", u"end", false, 0}};
+  for (const GroupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipe out;
+    Child child;
+    ASSERT_TRUE(Start(ChildCommand(String(u"spawn-helper ") + c.then), nullptr, out.Write.Get(),
+                      nullptr, child));
+    out.Write.Close();
+    const std::string line = FirstLine(out.Read.Get());
+    ASSERT_EQ(line.rfind("helper ", 0), 0u) << line;
+    const auto helper = static_cast<DWORD>(std::stoul(line.substr(7)));
+    // One that ends at once may take its helper with it before this looks.
+    if (c.terminate) {
+      ASSERT_TRUE(Runs(helper));
+      EXPECT_TRUE(TerminateProcess(child.Process.Get(), c.exitCode));
+    }
+    ASSERT_EQ(WaitForSingleObject(child.Process.Get(), 10000), WAIT_OBJECT_0);
+    DWORD exitCode = STILL_ACTIVE;
+    ASSERT_TRUE(GetExitCodeProcess(child.Process.Get(), &exitCode));
+    EXPECT_EQ(exitCode, c.exitCode);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !Runs(helper); }, 10s))
+        << "the child's helper " << helper << " outlived it";
+  }
+}
+
+// A killed child that cannot be reaped yet (here: one held by a tracer, whose end reaches its
+// parent only once the tracer lets go; as one stuck in a read of a dead file system would be):
+// terminating it returns all the same, and it is reaped once it can be, with the code it was
+// terminated with.
+TEST(Processes, TerminateReturnsWhileTheKilledChildCannotBeReapedAndReapsItLater) {
+  if (!kPosixProcesses) GTEST_SKIP() << "Windows' TerminateProcess never waits";
+  Child victim;
+  ASSERT_TRUE(Start(ChildCommand(u"sleep-forever"), nullptr, nullptr, nullptr, victim));
+  Pipe in;
+  Pipe out;
+  Child tracer;
+  ASSERT_TRUE(Start(ChildCommand(u"trace " + UIntToStr(victim.Id)), in.Read.Get(), out.Write.Get(),
+                    nullptr, tracer));
+  out.Write.Close();
+  const std::string answer = FirstLine(out.Read.Get());
+  if (answer != "attached") {
+    EXPECT_FALSE(testsupport::InputsRequired()) << "the system refused the tracer: " << answer;
+    TerminateProcess(victim.Process.Get(), 0);
+    GTEST_SKIP() << "this system lets no process trace another: " << answer;
+  }
+  const auto release = [&] {
+    const std::string quit = "quit\n";
+    DWORD written = 0;
+    WriteFile(in.Write.Get(), quit.data(), static_cast<DWORD>(quit.size()), &written, nullptr);
+  };
+
+  const auto start = std::chrono::steady_clock::now();
+  std::future<BOOL> terminated =
+      std::async(std::launch::async, [&] { return TerminateProcess(victim.Process.Get(), 7); });
+  const bool returned = terminated.wait_for(kPatience) == std::future_status::ready;
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - start);
+  if (!returned) release();
+  ASSERT_TRUE(returned) << "TerminateProcess waits for a child that cannot be reaped";
+  EXPECT_TRUE(terminated.get());
+  std::printf("TerminateProcess of a child that cannot be reaped returned after %lld ms\n",
+              static_cast<long long>(took.count()));
+  DWORD exitCode = 0;
+  ASSERT_TRUE(GetExitCodeProcess(victim.Process.Get(), &exitCode));
+  EXPECT_EQ(exitCode, STILL_ACTIVE) << "the tracer let go of it too early";
+  EXPECT_EQ(WaitForSingleObject(victim.Process.Get(), 100), WAIT_TIMEOUT);
+
+  release();
+  ASSERT_EQ(WaitForSingleObject(victim.Process.Get(), 60000), WAIT_OBJECT_0);
+  ASSERT_TRUE(GetExitCodeProcess(victim.Process.Get(), &exitCode));
+  EXPECT_EQ(exitCode, 7u);
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return !IsChildListed(victim.Id); }, 10s))
+      << "a zombie was left";
+  EXPECT_EQ(WaitForSingleObject(tracer.Process.Get(), 60000), WAIT_OBJECT_0);
+}
+
+// The identify run's way to a file: a child started while the alias lives reads the file through
+// it, and the alias names nothing of the file's, nor anything beside it; without an alias the
+// child gets no descriptor for it.
+TEST(Processes, AFileAliasReachesTheChildrenStartedWhileItLives) {
+  const testsupport::TempDir directory("contract");
+  const std::filesystem::path first = directory.Path() / "secret first.bik";
+  const std::filesystem::path second = directory.Path() / "secret second.bik";
+  std::ofstream(first, std::ios::binary) << "first file\n";
+  std::ofstream(second, std::ios::binary) << "second file\n";
+  std::ofstream(directory.Path() / "secret first.srt", std::ios::binary) << "beside\n";
+  DWORD exitCode = 1;
+  {
+    const TFileAlias alias(first.u16string());
+    ASSERT_FALSE(alias.Path().empty());
+    {
+      // A second one at the same time is a name of its own.
+      const TFileAlias other(second.u16string());
+      ASSERT_FALSE(other.Path().empty());
+      EXPECT_NE(other.Path(), alias.Path());
+      EXPECT_EQ(Lines(RunChild(u"read-file " + QuoteCommandLineArgument(other.Path()), exitCode)),
+                std::vector<std::string>{"second file"});
+    }
+    EXPECT_EQ(Lines(RunChild(u"read-file " + QuoteCommandLineArgument(alias.Path()), exitCode)),
+              std::vector<std::string>{"first file"});
+    EXPECT_EQ(exitCode, 0u);
+    if (kPosixProcesses) {
+      EXPECT_EQ(StringToUtf8(alias.Path()).find("secret"), std::string::npos);
+      const std::string beside = RunChild(
+          u"list-dir " + QuoteCommandLineArgument(ExtractFilePath(alias.Path())), exitCode);
+      EXPECT_FALSE(beside.empty());
+      EXPECT_EQ(beside.find("secret"), std::string::npos) << beside;
+      EXPECT_EQ(beside.find("unreadable"), std::string::npos) << beside;
+    }
+  }
+  if (!kPosixProcesses) return;
+  std::set<int> fds;
+  for (const std::string& line : Lines(RunChild(u"list-fds", exitCode))) {
+    fds.insert(std::stoi(line.substr(0, line.find(' '))));
+  }
+  EXPECT_EQ(fds, (std::set<int>{0, 1, 2})) << "an alias outlived its object";
 }
 
 TEST(Pipes, PeekCountsWithoutBlockingOrConsuming) {

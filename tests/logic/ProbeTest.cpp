@@ -293,7 +293,8 @@ TEST_F(ProbeTest, IdentifyRunGetsThePipeAndNothingElse) {
   const auto record = IdentifyRecord();
   ASSERT_TRUE(record);
   if (record->Fds != "?") {
-    EXPECT_EQ(record->Fds, "0 1 2");
+    // The standard ones and the file's alias, which the run reads the file through.
+    EXPECT_EQ(record->Fds, "0 1 2 3");
   }
   EXPECT_TRUE(std::filesystem::equivalent(record->Cwd, std::filesystem::current_path()));
 }

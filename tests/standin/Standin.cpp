@@ -43,6 +43,8 @@ long GetPid();
 std::string OpenDescriptors();
 // Draws StandinColor into the window with this id until the process is ended.
 [[noreturn]] void DrawInto(unsigned long long window);
+// Starts a process that sleeps until it is ended and writes its pid into the file.
+void StartHelper(const std::string& pidFile);
 
 fs::path Utf8Path(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
@@ -137,6 +139,8 @@ void Flood(long long bytes) {
         fs::rename(Utf8Path(standin::Unescape(rest.substr(0, arrow))),
                    Utf8Path(standin::Unescape(rest.substr(arrow + 4))), error);
       }
+    } else if (word == "helper") {
+      StartHelper(standin::Unescape(rest));
     } else if (word == "crash") {
       std::fflush(stdout);
       std::abort();
@@ -187,6 +191,7 @@ bool Has(const std::vector<std::string>& args, const std::string& a, const std::
     for (const std::string& line : lines) {
       std::string word, rest;
       Split(line, word, rest);
+      if (word == "play-helper") StartHelper(standin::Unescape(rest));
       if (word != "play-exit") continue;
       std::istringstream values(rest);
       long ms = 0;
@@ -228,6 +233,8 @@ std::vector<std::string> Arguments(int, char**) {
 }
 
 std::string OpenDescriptors() { return "?"; }
+
+void StartHelper(const std::string&) {}
 
 HWND Parent = nullptr;
 
@@ -316,6 +323,23 @@ std::string OpenDescriptors() {
   std::string text;
   for (const int fd : fds) text += (text.empty() ? "" : " ") + std::to_string(fd);
   return text;
+}
+
+void StartHelper(const std::string& pidFile) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t helper = fork();
+  if (helper < 0) return;
+  if (helper == 0) {
+    for (;;) pause();
+  }
+  // Whole or not at all, as the records.
+  const fs::path file = Utf8Path(pidFile);
+  fs::path partial = file;
+  partial += ".partial";
+  std::ofstream(partial, std::ios::binary) << helper << "\n";
+  std::error_code error;
+  fs::rename(partial, file, error);
 }
 
 // A window that goes away or never existed must not end the run: the player keeps running

@@ -16,6 +16,9 @@
 //   move FROM => TO   rename FROM to TO (a player that goes away between two runs: on
 //                 Windows a running program can be renamed, not deleted)
 //   play-exit MS [CODE]   only read in a play run: end MS milliseconds after starting
+//   helper PATH   start a helper process that sleeps until it is ended, and write its pid into
+//                 PATH (a player that forks; Linux only, nothing on Windows)
+//   play-helper PATH      the same, only read in a play run
 // Blank lines and lines starting with '#' are skipped. A file that is not a fixture makes the
 // identify run print nothing and end with 1.
 //

@@ -74,17 +74,14 @@ bool IsIdentifyName(const std::string& arg, const std::string& path) {
 #ifdef _WIN32
   return arg == path;
 #else
-  const fs::path alias(arg), media(path);
-  std::string name = "media";
-  const std::string extension = media.has_stem() ? media.extension().string() : "";
-  const bool plain = extension.size() >= 2 && extension.size() <= 9 &&
-                     std::all_of(extension.begin() + 1, extension.end(),
-                                 [](unsigned char c) { return std::isalnum(c) != 0; });
-  if (plain) name += extension;
-  const std::string folder = alias.parent_path().filename().string();
-  return alias.filename() == name &&
-         alias.parent_path().parent_path() == fs::temp_directory_path() && folder.size() == 14 &&
-         folder.rfind("vidorra-", 0) == 0 && !fs::exists(alias.parent_path());
+  // The child's own descriptor of the file, above its standard ones.
+  static_cast<void>(path);
+  const std::string prefix = "/proc/self/fd/";
+  if (arg.rfind(prefix, 0) != 0 || arg.size() == prefix.size()) return false;
+  const std::string number = arg.substr(prefix.size());
+  return std::all_of(number.begin(), number.end(),
+                     [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+         std::stoi(number) >= 3;
 #endif
 }
 

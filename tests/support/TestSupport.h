@@ -35,10 +35,8 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 void WriteFixture(const std::filesystem::path& file, const std::vector<std::string>& lines);
 // Whether the file at path can be read by this process despite its permissions (as root).
 bool ReadableAnyway(const std::filesystem::path& file);
-// Whether arg is the name the identify run is given for the media path: on Linux a link with a
-// fixed, plain name ("media", with the path's extension when that is letters and digits) in a
-// folder of its own below the temporary directory, gone once the run is over; on Windows the
-// path itself.
+// Whether arg is the name the identify run is given for the media path: on Linux the run's own
+// descriptor of the file, "/proc/self/fd/N" above the standard ones; on Windows the path itself.
 bool IsIdentifyName(const std::string& arg, const std::string& path);
 
 // Whether every input the tests read (sample videos, sources, tools) must be there: in CI

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Starting a child: the command line split by the Windows rules, the program found without a
-// shell, only the given standard handles passed on; and resuming one made suspended.
+// shell, only the given standard handles and the open file aliases passed on, in a process group
+// of its own; and resuming one made suspended.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -38,6 +39,9 @@ struct ChildPlan {
   int FStandard[3] = {-1, -1, -1};  // -1: /dev/null
   bool FNewSession = false;
   bool FSuspended = false;
+  // The file aliases open now, by slot (-1: none), and room for their copies.
+  std::vector<int> FAliases;
+  std::vector<int> FAliasCopies;
   pid_t FParent = 0;
   int FMaxFd = 1024;
 };
@@ -71,7 +75,8 @@ void CloseRange(int first, int last, int maxFd) {
   for (int fd = first; fd <= std::min(last, maxFd); ++fd) ::close(fd);
 }
 
-[[noreturn]] void RunChild(const ChildPlan& plan, int errorFd, int resumeFd) {
+// The plan is the child's own copy, and its alias copies are written into it.
+[[noreturn]] void RunChild(ChildPlan& plan, int errorFd, int resumeFd) {
   // No child outlives the program, even one killed outright: the kernel ends the child then.
   // It does so when the thread that started the child ends, so children are started from the
   // thread that lives as long as the program, the UI thread. A parent that ended before this was
@@ -89,7 +94,12 @@ void CloseRange(int first, int last, int maxFd) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
 
-  if (plan.FNewSession) ::setsid();
+  // A group of its own either way, so that ending it ends whatever it started in the group.
+  if (plan.FNewSession) {
+    ::setsid();
+  } else if (::setpgid(0, 0) != 0) {
+    ReportAndExit(errorFd, Stage::Setup);
+  }
 
   const int nullFd = AboveStandard(::open("/dev/null", O_RDWR | O_CLOEXEC));
   if (nullFd < 0) ReportAndExit(errorFd, Stage::Setup);
@@ -112,14 +122,31 @@ void CloseRange(int first, int last, int maxFd) {
       ReportAndExit(errorFd, Stage::Setup);
     }
   }
-  // Nothing else reaches the child; the error pipe closes itself on exec. The resume pipe, when
-  // there is one, sits right above it.
+  // Nothing else reaches the child but the file aliases, each at its slot above the standard
+  // descriptors; the error pipe closes itself on exec. The resume pipe, when there is one, sits
+  // right above it. The aliases are copied first, above where anything moves, so that no dup2
+  // below overwrites one still to be used.
+  const int aliases = static_cast<int>(plan.FAliases.size());
+  const int above = std::max(errorFd, resumeFd) + 2;
+  for (std::size_t i = 0; i < plan.FAliases.size(); ++i) {
+    const int source = plan.FAliases[i];
+    plan.FAliasCopies[i] = source < 0 ? -1 : ::fcntl(source, F_DUPFD_CLOEXEC, above);
+    if (source >= 0 && plan.FAliasCopies[i] < 0) ReportAndExit(errorFd, Stage::Setup);
+  }
   if (resumeFd >= 0 && resumeFd != errorFd + 1) {
     if (::dup2(resumeFd, errorFd + 1) < 0) ReportAndExit(errorFd, Stage::Setup);
     resumeFd = errorFd + 1;
   }
-  CloseRange(3, errorFd - 1, plan.FMaxFd);
-  CloseRange(resumeFd >= 0 ? resumeFd + 1 : errorFd + 1, ~0U >> 1, plan.FMaxFd);
+  for (int i = 0; i < aliases; ++i) {
+    const int copy = plan.FAliasCopies[static_cast<std::size_t>(i)];
+    if (copy < 0) {
+      ::close(FirstAliasFd + i);
+    } else if (::dup2(copy, FirstAliasFd + i) < 0) {
+      ReportAndExit(errorFd, Stage::Setup);
+    }
+  }
+  CloseRange(FirstAliasFd + aliases, errorFd - 1, plan.FMaxFd);
+  CloseRange(std::max(errorFd, resumeFd) + 1, ~0U >> 1, plan.FMaxFd);
 
   if (!plan.FDirectory.empty() && ::chdir(plan.FDirectory.c_str()) != 0) {
     ReportAndExit(errorFd, Stage::Directory);
@@ -137,6 +164,14 @@ void CloseRange(int first, int last, int maxFd) {
   }
   ::execve(plan.FPath.c_str(), plan.FArgv.data(), environ);
   ReportAndExit(errorFd, Stage::Exec);
+}
+
+// The descriptor moved to lowest or above, close-on-exec; -1 when there is no room.
+int MoveAbove(int fd, int lowest) {
+  if (fd < 0 || fd >= lowest) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, lowest);
+  ::close(fd);
+  return moved;
 }
 
 std::string Absolute(const std::string& path) {
@@ -269,14 +304,21 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
   int errorPipe[2];
   if (::pipe2(errorPipe, O_CLOEXEC) != 0) return Fail(ErrorFromErrno(errno));
   UniqueFd errorRead(errorPipe[0]);
-  UniqueFd errorWrite(AboveStandard(errorPipe[1]));
+  // Held from here until the fork, so that no alias closes before the child has its copy.
+  AliasTable& aliasTable = Aliases();
+  std::unique_lock<std::mutex> aliasLock(aliasTable.FLock);
+  plan.FAliases = aliasTable.FSlots;
+  plan.FAliasCopies.assign(plan.FAliases.size(), -1);
+  // The child's own descriptors lie above its alias slots.
+  const int lowest = FirstAliasFd + static_cast<int>(plan.FAliases.size());
+  UniqueFd errorWrite(MoveAbove(errorPipe[1], lowest));
   if (errorWrite.Get() < 0) return Fail(ERROR_TOO_MANY_OPEN_FILES);
   UniqueFd resumeRead;
   UniqueFd resumeWrite;
   if (plan.FSuspended) {
     int resumePipe[2];
     if (::pipe2(resumePipe, O_CLOEXEC) != 0) return Fail(ErrorFromErrno(errno));
-    resumeRead.Reset(AboveStandard(resumePipe[0]));
+    resumeRead.Reset(MoveAbove(resumePipe[0], lowest));
     resumeWrite.Reset(resumePipe[1]);
     if (resumeRead.Get() < 0) return Fail(ERROR_TOO_MANY_OPEN_FILES);
   }
@@ -290,6 +332,7 @@ BOOL CreateProcessW(LPCWSTR applicationName, LPWSTR commandLine,
   if (pid == 0) RunChild(plan, errorWrite.Get(), resumeRead.Get());
   const int forkError = errno;
   ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  aliasLock.unlock();
   if (pid < 0) return Fail(ErrorFromErrno(forkError));
 
   errorWrite.Reset();

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <system_error>
@@ -201,43 +200,6 @@ String ExpandFileName(const String& path) {
   const String result = FileNameToString(full);
   g_free(full);
   return result;
-}
-
-TFileAlias::TFileAlias(const String& path) {
-  std::string target = StringToFileName(path);
-  if (target.empty()) return;
-  // The link is read from its own folder: a relative target would point elsewhere.
-  if (target.front() != '/') {
-    GPtr<char> cwd(g_get_current_dir());
-    target = std::string(cwd.get()) + "/" + target;
-  }
-  // The extension only when it is plain letters and digits; it may guide the player's reading.
-  std::string name = "media";
-  const std::string base = target.substr(target.rfind('/') + 1);
-  if (const std::size_t dot = base.rfind('.'); dot != std::string::npos && dot > 0) {
-    const std::string extension = base.substr(dot + 1);
-    const bool plain =
-        !extension.empty() && extension.size() <= 8 &&
-        std::all_of(extension.begin(), extension.end(), [](unsigned char c) {
-          return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        });
-    if (plain) name += "." + extension;
-  }
-  std::string folder = std::string(g_get_tmp_dir()) + "/vidorra-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) return;
-  const std::string link = folder + "/" + name;
-  if (::symlink(target.c_str(), link.c_str()) != 0) {
-    ::rmdir(folder.c_str());
-    return;
-  }
-  FFolder = folder;
-  FPath = FileNameToString(link);
-}
-
-TFileAlias::~TFileAlias() {
-  if (FFolder.empty()) return;
-  ::unlink(StringToFileName(FPath).c_str());
-  ::rmdir(FFolder.c_str());
 }
 
 // From /proc/self/exe; empty if it cannot be read. Every Linux backend answers with this one.

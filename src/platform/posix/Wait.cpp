@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "HandleObjects.h"
@@ -31,12 +32,32 @@ DWORD ExitCodeOf(int status) {
 
 void Poll(Process& process) {
   if (process.FEnded) return;
+  // Looked at without reaping first: while the ended child is unreaped its pid, and so its
+  // group's id, cannot be anybody else's, and what it started in the group is ended now.
+  siginfo_t info{};
+  int looked;
+  do {
+    looked = ::waitid(P_PID, static_cast<id_t>(process.FPid), &info, WEXITED | WNOHANG | WNOWAIT);
+  } while (looked < 0 && errno == EINTR);
+  if (looked == 0 && info.si_pid == 0) return;
+  if (looked == 0) ::kill(-process.FPid, SIGKILL);
   int status = 0;
   const pid_t result = WaitPid(process.FPid, &status, WNOHANG);
   if (result == 0) return;
   process.FEnded = true;
   // Without a status somebody else reaped it (SIGCHLD ignored); its code is lost.
-  process.FExitCode = result == process.FPid ? ExitCodeOf(status) : 1;
+  const bool reaped = result == process.FPid;
+  if (process.FGuardian) {
+    process.FGuardian->Tell(-process.FPid);
+    process.FGuardian.reset();
+  }
+  const bool killed = !reaped || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // A child that ended by itself before it was terminated keeps its own code.
+  if (process.FTerminated && killed) {
+    process.FExitCode = process.FTerminateCode;
+  } else {
+    process.FExitCode = reaped ? ExitCodeOf(status) : 1;
+  }
 }
 
 void Watch(const std::shared_ptr<Process>& process) {
@@ -62,12 +83,47 @@ void Watch(const std::shared_ptr<Process>& process) {
 
 void KillLocked(Process& process) {
   Poll(process);
-  if (!process.FEnded) ::kill(process.FPid, SIGKILL);
+  if (process.FEnded) return;
+  ::kill(-process.FPid, SIGKILL);
+  ::kill(process.FPid, SIGKILL);
 }
 
 }  // namespace posix
 
 using namespace posix;
+
+namespace {
+
+// How long TerminateProcess waits for the child it killed. One that can die is gone within
+// milliseconds, even one that has gigabytes to give back; a user does not see a pause this long.
+constexpr std::chrono::milliseconds TerminateGrace(200);
+
+// Until the child has ended, or the limit is up; whether it has ended. Polls under the lock, a
+// little less often the longer it takes, so an end is seen within 10 ms.
+bool AwaitEnd(Process& child, std::optional<std::chrono::milliseconds> limit) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  std::chrono::milliseconds pause(1);
+  for (;;) {
+    {
+      Registry& registry = Objects();
+      const std::lock_guard<std::mutex> lock(registry.FLock);
+      Poll(child);
+      if (child.FEnded) return true;
+    }
+    std::chrono::milliseconds next = pause;
+    if (limit) {
+      const auto elapsed =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+      if (elapsed >= *limit) return false;
+      next = std::min(next, *limit - elapsed);
+    }
+    std::this_thread::sleep_for(next);
+    pause = std::min(pause * 2, std::chrono::milliseconds(10));
+  }
+}
+
+}  // namespace
 
 BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
   Registry& registry = Objects();
@@ -81,53 +137,50 @@ BOOL GetExitCodeProcess(HANDLE process, DWORD* exitCode) {
   return TRUE;
 }
 
+// As on Windows the kill is started, not waited for without limit: a child stuck in the kernel
+// (a read from a file system that no longer answers) cannot end until that read returns, and
+// the program must go on meanwhile. A short grace lets a child that dies at once, as nearly every
+// one does, be reaped before this returns; a later end is reaped by its watch and then reads as
+// the given code.
 BOOL TerminateProcess(HANDLE process, UINT exitCode) {
-  Registry& registry = Objects();
-  const std::lock_guard<std::mutex> lock(registry.FLock);
-  const std::shared_ptr<Object> object = FindLocked(registry, process);
-  if (!object || object->FKind != Kind::Process) return Fail(ERROR_INVALID_HANDLE);
-  auto& child = static_cast<Process&>(*object);
-  Poll(child);
-  // Once reaped its pid may belong to somebody else: never signal it again.
-  if (child.FEnded) return TRUE;
-  if (::kill(child.FPid, SIGKILL) != 0 && errno != ESRCH) return Fail(ErrorFromErrno(errno));
-  int status = 0;
-  const pid_t result = WaitPid(child.FPid, &status, 0);
-  child.FEnded = true;
-  // A child that ended by itself just before keeps its own code.
-  const bool killed = result != child.FPid || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  child.FExitCode = killed ? static_cast<DWORD>(exitCode) : ExitCodeOf(status);
+  std::shared_ptr<Process> child;
+  {
+    Registry& registry = Objects();
+    const std::lock_guard<std::mutex> lock(registry.FLock);
+    const std::shared_ptr<Object> object = FindLocked(registry, process);
+    if (!object || object->FKind != Kind::Process) return Fail(ERROR_INVALID_HANDLE);
+    child = std::static_pointer_cast<Process>(object);
+    Poll(*child);
+    // Once reaped its pid may belong to somebody else: never signal it again.
+    if (child->FEnded) return TRUE;
+    // The whole group: a helper the child started ends with it.
+    const bool group = ::kill(-child->FPid, SIGKILL) == 0;
+    if (::kill(child->FPid, SIGKILL) != 0 && !group && errno != ESRCH) {
+      return Fail(ErrorFromErrno(errno));
+    }
+    child->FTerminated = true;
+    child->FTerminateCode = static_cast<DWORD>(exitCode);
+  }
+  AwaitEnd(*child, TerminateGrace);
   return TRUE;
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  std::chrono::milliseconds pause(1);
-  for (;;) {
-    {
-      Registry& registry = Objects();
-      const std::lock_guard<std::mutex> lock(registry.FLock);
-      const std::shared_ptr<Object> object = FindLocked(registry, handle);
-      if (!object || object->FKind != Kind::Process) {
-        tLastError = ERROR_INVALID_HANDLE;
-        return WAIT_FAILED;
-      }
-      auto& child = static_cast<Process&>(*object);
-      Poll(child);
-      if (child.FEnded) return WAIT_OBJECT_0;
+  std::shared_ptr<Process> child;
+  {
+    Registry& registry = Objects();
+    const std::lock_guard<std::mutex> lock(registry.FLock);
+    const std::shared_ptr<Object> object = FindLocked(registry, handle);
+    if (!object || object->FKind != Kind::Process) {
+      tLastError = ERROR_INVALID_HANDLE;
+      return WAIT_FAILED;
     }
-    std::chrono::milliseconds next = pause;
-    if (milliseconds != INFINITE) {
-      const auto elapsed =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-      const std::chrono::milliseconds limit(milliseconds);
-      if (elapsed >= limit) return WAIT_TIMEOUT;
-      next = std::min(next, limit - elapsed);
-    }
-    std::this_thread::sleep_for(next);
-    pause = std::min(pause * 2, std::chrono::milliseconds(10));
+    child = std::static_pointer_cast<Process>(object);
   }
+  const bool ended = milliseconds == INFINITE
+                         ? AwaitEnd(*child, std::nullopt)
+                         : AwaitEnd(*child, std::chrono::milliseconds(milliseconds));
+  return ended ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
 }
 
 DWORD GetTickCount() {

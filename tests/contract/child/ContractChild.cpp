@@ -11,6 +11,14 @@
 //   list-fds [FILE]        "FD TARGET" for each open descriptor, or "unsupported", on standard
 //                          output or into FILE
 //   sleep-forever          never ends by itself
+//   read-file PATH         the file's bytes on standard output
+//   list-dir PATH          the names in the folder, one a line, or "unreadable"
+//   spawn-helper stay|end  starts a helper in its own process group that sleeps until it is
+//                          ended, prints "helper PID", then sleeps too (stay) or ends with 0;
+//                          "unsupported" where there are no process groups
+//   trace PID              holds the process as its tracer, so that its end reaches its parent
+//                          only once released: prints "attached" (or "refused ERRNO"), and on
+//                          the line "quit" collects the traced process's end and ends
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +27,85 @@
 #include <system_error>
 #include <thread>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace {
+
+[[noreturn]] void SleepForever() {
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+int PrintFile(const char* path) {
+  std::FILE* in = std::fopen(path, "rb");
+  if (in == nullptr) return 1;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, n, stdout);
+  std::fclose(in);
+  return 0;
+}
+
+int ListDir(const char* path) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(path, error);
+  if (error) {
+    std::printf("unreadable\n");
+    return 0;
+  }
+  for (const std::filesystem::directory_entry& entry : it) {
+    std::printf("%s\n", entry.path().filename().string().c_str());
+  }
+  return 0;
+}
+
+#ifdef _WIN32
+int SpawnHelper(const std::string&) {
+  std::printf("unsupported\n");
+  return 0;
+}
+
+int Trace(const char*) {
+  std::printf("refused 0\n");
+  return 0;
+}
+#else
+int SpawnHelper(const std::string& then) {
+  std::fflush(stdout);
+  const pid_t helper = ::fork();
+  if (helper < 0) return 1;
+  if (helper == 0) SleepForever();
+  std::printf("helper %ld\n", static_cast<long>(helper));
+  std::fflush(stdout);
+  if (then == "stay") SleepForever();
+  return 0;
+}
+
+int Trace(const char* pidText) {
+  const auto pid = static_cast<pid_t>(std::atol(pidText));
+  if (::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0) {
+    std::printf("refused %d\n", errno);
+    return 0;
+  }
+  std::printf("attached\n");
+  std::fflush(stdout);
+  char line[64];
+  while (std::fgets(line, sizeof line, stdin) != nullptr &&
+         std::string(line).rfind("quit", 0) != 0) {
+  }
+  // Only once the tracer has collected it does its parent learn of its end.
+  int status = 0;
+  while (::waitpid(pid, &status, __WALL) < 0 && errno == EINTR) {
+  }
+  return 0;
+}
+#endif
 
 int EchoArgs(int count, char** arguments) {
   static const char kDigits[] = "0123456789abcdef";
@@ -105,9 +191,11 @@ int main(int argc, char** argv) {
   if (mode == "copy-lines") return CopyLines();
   if (mode == "print-cwd") return PrintCwd();
   if (mode == "list-fds") return ListFds(argc > 2 ? argv[2] : nullptr);
-  if (mode == "sleep-forever") {
-    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
-  }
+  if (mode == "sleep-forever") SleepForever();
+  if (mode == "read-file" && argc == 3) return PrintFile(argv[2]);
+  if (mode == "list-dir" && argc == 3) return ListDir(argv[2]);
+  if (mode == "spawn-helper" && argc == 3) return SpawnHelper(argv[2]);
+  if (mode == "trace" && argc == 3) return Trace(argv[2]);
   std::fprintf(stderr, "unknown mode\n");
   return 64;
 }
