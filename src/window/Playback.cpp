@@ -94,10 +94,25 @@ bool TPlayForm::VerifyPlayerFile(const String& Path) {
 }
 
 void TPlayForm::PlayFile(const String& Path) {
+  // One load at a time, whoever asks.
+  if (!PlaybackCommandAllowed()) return;
+  FLoading = true;
+  try {
+    LoadFile(Path);
+  } catch (...) {
+    FLoading = false;
+    throw;
+  }
+  FLoading = false;
+}
+
+void TPlayForm::LoadFile(const String& Path) {
   StopPlayback();
   if (!CheckPlayer()) return;
   if (!FileExists(Path)) return;
   if (!ProbeFile(Path)) return;
+  // Exit came while the file was probed: the program ends, and nothing more is started.
+  if (Application->Terminated()) return;
   if (FVideoWidth == 0 || FVideoHeight == 0) {
     ErrorBox(Handle(), CannotOpen);
     return;
@@ -159,10 +174,14 @@ void TPlayForm::PlayFile(const String& Path) {
 }
 
 void TPlayForm::OpenMenuItemClick(TObject* /*Sender*/) {
+  if (!PlaybackCommandAllowed()) return;
   auto dialog = std::make_unique<TOpenDialog>(this);
   dialog->SetDefaultExt(u"bik");
   dialog->SetFilter(u"BIK File (*.bik)|*.bik");
   if (dialog->Execute()) PlayFile(dialog->FileName());
 }
 
-void TPlayForm::CloseMenuItemClick(TObject* /*Sender*/) { StopPlayback(); }
+void TPlayForm::CloseMenuItemClick(TObject* /*Sender*/) {
+  if (!PlaybackCommandAllowed()) return;
+  StopPlayback();
+}

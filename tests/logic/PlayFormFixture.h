@@ -81,6 +81,19 @@ class PlayFormTest : public ::testing::Test {
   std::size_t FEventMark = 0;
 };
 
+// The events with the probe's wait counted as one handling of the window's events: the probe
+// handles them again and again while the player runs, as often as the run's length allows.
+inline std::vector<std::string> FoldedWait(const std::vector<std::string>& events) {
+  std::vector<std::string> folded;
+  for (const std::string& event : events) {
+    const std::size_t n = folded.size();
+    if (event == "process" && n >= 2 && folded[n - 1] == "process" && folded[n - 2] == "cursor:-11")
+      continue;
+    folded.push_back(event);
+  }
+  return folded;
+}
+
 // What the cursor and the message loop do around a probe, without and with its error.
 inline const std::vector<std::string> ProbeEvents = {"cursor:-11", "process", "cursor:0",
                                                      "process"};

@@ -190,7 +190,7 @@ TEST_F(PlaybackTest, EveryFailureWithItsMessageAndState) {
     const String path = row.arrange(*this);
     Form->PlayFile(path);
 
-    EXPECT_EQ(headless::Events(), row.events);
+    EXPECT_EQ(FoldedWait(headless::Events()), row.events);
     if (row.text.empty()) {
       EXPECT_TRUE(headless::Messages().empty());
     } else {

@@ -37,6 +37,7 @@ struct State {
   std::vector<HWND> ActivateCalls;
   std::deque<std::optional<String>> OpenAnswers;
   std::vector<OpenDialogShown> OpenDialogs;
+  std::vector<std::function<void()>> Input;
 };
 
 State& TheState();
