@@ -109,6 +109,12 @@ void TPlayForm::PlayFile(const String& Path) {
 void TPlayForm::LoadFile(const String& Path) {
   StopPlayback();
   if (!CheckPlayer()) return;
+  // A name that holds something no player can read a video from (a folder, a device, a pipe, a
+  // file it may not read) is told, rather than passed over in silence or given to the player.
+  if (FileAccess(Path) == faUnreadable) {
+    ErrorBox(Handle(), CannotOpen);
+    return;
+  }
   if (!FileExists(Path)) return;
   if (!ProbeFile(Path)) return;
   // Exit came while the file was probed: the program ends, and nothing more is started.

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // PlayFile, StopPlayback and the Open and Close commands on the headless window system, with
 // the stand-in player.
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <functional>
 #include <limits>
 #include <random>
@@ -540,6 +544,85 @@ TEST_F(PlaybackTest, CloseStopsThePlayer) {
     EXPECT_EQ(*children, 0);
   }
 }
+
+// A name that holds something no player can read a video from is told with "Cannot open this
+// file." and never given to the player; a name that holds nothing stays silent.
+TEST_F(PlaybackTest, NamesThatHoldNoReadableFile) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(PlaybackTest&)> arrange;
+    bool told;
+  };
+  std::vector<Case> cases = {
+      {"a folder",
+       [](PlaybackTest& t) {
+         fs::create_directory(t.Media.Path() / "folder.bik");
+         return t.Media.Path() / "folder.bik";
+       },
+       true},
+      {"nothing", [](PlaybackTest& t) { return t.Media.Path() / "missing.bik"; }, false},
+  };
+#ifndef _WIN32
+  const auto linkTo = [](const char* name, const fs::path& target) {
+    return [name, target](PlaybackTest& t) {
+      fs::create_symlink(target, t.Media.Path() / name);
+      return t.Media.Path() / name;
+    };
+  };
+  cases.push_back({"a link to /dev/zero", linkTo("zero.bik", "/dev/zero"), true});
+  cases.push_back({"a link to /dev/urandom", linkTo("random.bik", "/dev/urandom"), true});
+  cases.push_back({"a link to nothing", linkTo("dangling.bik", "nowhere.bik"), false});
+  cases.push_back({"a named pipe",
+                   [](PlaybackTest& t) {
+                     const fs::path fifo = t.Media.Path() / "fifo.bik";
+                     EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                     return fifo;
+                   },
+                   true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    fs::remove(Program.Path() / standin::RecordIdentify);
+    const fs::path file = c.arrange(*this);
+    Form->PlayFile(logic::ToString(file));
+    if (c.told) {
+      ASSERT_EQ(headless::Messages().size(), 1u);
+      const headless::Message& m = headless::Messages().front();
+      EXPECT_EQ(m.Kind, MessageKind::MessageBoxW);
+      EXPECT_EQ(Utf8(m.Title), "Error");
+      EXPECT_EQ(Utf8(m.Text), "Cannot open this file.");
+    } else {
+      EXPECT_TRUE(headless::Messages().empty());
+    }
+    EXPECT_FALSE(IdentifyRecord()) << "the player was started on it";
+    ExpectIdle();
+  }
+}
+
+#ifndef _WIN32
+// A video in a folder this user may not enter: told, unless the user may read it all the same
+// (root), and then it plays.
+TEST_F(PlaybackTest, AVideoInAFolderThatCannotBeEntered) {
+  const fs::path folder = Media.Path() / "closed";
+  fs::create_directory(folder);
+  const String path = logic::ToString(folder / "v.bik");
+  logic::WriteFixture(folder / "v.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
+  fs::permissions(folder, fs::perms::none);
+  const bool readable = logic::ReadableAnyway(folder / "v.bik");
+  Form->PlayFile(path);
+  fs::permissions(folder, fs::perms::owner_all);
+  if (readable) {
+    ExpectPlaying(path);
+    EXPECT_TRUE(headless::Messages().empty());
+  } else {
+    ASSERT_EQ(headless::Messages().size(), 1u);
+    EXPECT_EQ(Utf8(headless::Messages().front().Text), "Cannot open this file.");
+    EXPECT_FALSE(IdentifyRecord());
+    ExpectIdle();
+  }
+}
+#endif
 
 TEST_F(PlaybackTest, CloseWhileIdleChangesNothingVisible) {
   const auto before = headless::Window(Form->Handle());
