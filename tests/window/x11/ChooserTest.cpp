@@ -5,6 +5,7 @@
 // test's own.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -85,6 +86,11 @@ class ChooserTest : public ::testing::Test {
     program.Terminate();
     program.Wait(5s);
     for (const PlayRun& run : runs) kill(run.pid, SIGKILL);
+    // GTK reports a call made in the wrong state as a critical and goes on; any is a fault.
+    std::ifstream log(temp.Path() / "output.log");
+    for (std::string line; std::getline(log, line);) {
+      if (line.find("-CRITICAL **") != std::string::npos) ADD_FAILURE() << line;
+    }
   }
 
   fs::path Folder() const { return temp.Path() / "media"; }
@@ -283,6 +289,61 @@ TEST_F(ChooserTest, CancelAndEscapeKeepWhatPlays) {
     }
     EXPECT_EQ(X.Title(top), title);
     first = false;
+  }
+}
+
+// A typed name that names nothing keeps the dialog open, with the file system's answer over it;
+// once that is read, the dialog takes the right name and plays it.
+TEST_F(ChooserTest, AMisspelledNameKeepsTheDialogOpen) {
+  const XWindow dialog = OpenDialog();
+  ASSERT_NE(dialog, 0u) << "no Open dialog";
+  xdriver::TypeLocation(X, (Folder() / "vidoe.bik").string());
+  X.Press("Return");
+  XWindow answer = 0;
+  EXPECT_TRUE(xdriver::WaitFor(
+      [&] {
+        const XWindow active = X.ActiveWindow();
+        if (active != 0 && active != dialog && X.Title(active) == "Open") answer = active;
+        return answer != 0;
+      },
+      kWait))
+      << "no answer to the misspelled name";
+  EXPECT_TRUE(X.Viewable(dialog)) << "the dialog closed";
+  EXPECT_TRUE(PlayRuns().empty()) << "something plays";
+  X.Press("Return");
+  EXPECT_TRUE(Gone(answer)) << "the answer stayed";
+  std::this_thread::sleep_for(700ms);
+  ASSERT_TRUE(X.Viewable(dialog)) << "the dialog closed with the answer";
+  // The location field has the focus again, the wrong name in it.
+  X.Press("ctrl+a");
+  X.Type(video.string());
+  std::this_thread::sleep_for(300ms);
+  X.Press("Return");
+  EXPECT_TRUE(Gone(dialog));
+  EXPECT_TRUE(NewPlayRun(std::nullopt).has_value()) << "the right name did not play";
+}
+
+// Names that hold something no player can read a video from: the dialog takes them, and the
+// program tells "Cannot open this file." instead of starting the player on them.
+TEST_F(ChooserTest, ANameThatHoldsNoReadableFileIsTold) {
+  const fs::path fifo = Folder() / "pipe.bik";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", Folder() / "zero.bik");
+  fs::create_symlink("/dev/urandom", Folder() / "random.bik");
+  for (const fs::path& name : {fifo, Folder() / "zero.bik", Folder() / "random.bik"}) {
+    SCOPED_TRACE(name.string());
+    const XWindow dialog = OpenDialog();
+    ASSERT_NE(dialog, 0u) << "no Open dialog";
+    xdriver::TypeLocation(X, name.string());
+    X.Press("Return");
+    EXPECT_TRUE(Gone(dialog)) << "the dialog stayed";
+    const XWindow error = X.FindWindowByTitle("Error", kWait);
+    ASSERT_NE(error, 0u) << "nothing told";
+    EXPECT_TRUE(PlayRuns().empty()) << "a player was started on it";
+    X.Activate(error, kWait);
+    X.Press("Return");
+    EXPECT_TRUE(Gone(error));
+    EXPECT_EQ(X.Title(top), "Vidorra");
   }
 }
 
