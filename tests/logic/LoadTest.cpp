@@ -19,21 +19,11 @@ using Clock = std::chrono::steady_clock;
 
 const String TimedOut = u"Failed to open this file, the player took too long to read it.";
 
-// A path as a fixture's text holds it: backslashes escaped.
-std::string FixturePath(const fs::path& file) {
-  std::string text;
-  for (const char c : Utf8(logic::ToString(file))) {
-    if (c == '\\') text += '\\';
-    text += c;
-  }
-  return text;
-}
-
 class LoadTest : public PlayFormTest {
  protected:
   // A 640 x 480 video whose identify run waits until Release() has been called.
   String SlowVideo(const std::string& name) {
-    return Fixture(name, {"await " + FixturePath(ReleaseFile()), "line ID_VIDEO_WIDTH=640",
+    return Fixture(name, {"await " + FixtureText(ReleaseFile()), "line ID_VIDEO_WIDTH=640",
                           "line ID_VIDEO_HEIGHT=480"});
   }
   fs::path ReleaseFile() const { return Media.Path() / "released"; }

@@ -101,3 +101,13 @@ inline const std::vector<std::string> ProbeEventsWithError = {
     "cursor:-11", "process", "message:Error", "cursor:0", "process"};
 
 inline std::string Utf8(const String& s) { return StringToUtf8(s); }
+
+// A path as a fixture's text holds it: backslashes escaped.
+inline std::string FixtureText(const std::filesystem::path& file) {
+  std::string text;
+  for (const char c : Utf8(logic::ToString(file))) {
+    if (c == '\\') text += '\\';
+    text += c;
+  }
+  return text;
+}

@@ -165,18 +165,10 @@ TEST_F(PlaybackTest, EveryFailureWithItsMessageAndState) {
       {"player cannot be started",
        [](PlaybackTest& t) {
          // The player goes away after identifying the file.
-         const auto escaped = [](const fs::path& file) {
-           std::string text;
-           for (const char c : Utf8(logic::ToString(file))) {
-             if (c == '\\') text += '\\';
-             text += c;
-           }
-           return text;
-         };
          const fs::path player = t.PlayerFile();
-         return t.Fixture(
-             "gone.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
-                          "move " + escaped(player) + " => " + escaped(player.string() + ".gone")});
+         return t.Fixture("gone.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
+                                       "move " + FixtureText(player) + " => " +
+                                           FixtureText(player.string() + ".gone")});
        },
        {"cursor:-11", "process", "cursor:0", "process", "message:Error"},
        u"Cannot play.",
@@ -623,6 +615,24 @@ TEST_F(PlaybackTest, AVideoInAFolderThatCannotBeEntered) {
   }
 }
 #endif
+
+// A file gone between the identify run and the play run: the play run is started on it as on
+// any other, and nothing watches the player, so the window stays as it left it until Close, as
+// for a player that ends by itself.
+TEST_F(PlaybackTest, AFileGoneBeforeThePlayRunIsLeftToThePlayer) {
+  const fs::path file = Media.Path() / "gone.bik";
+  logic::WriteFixture(
+      file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "remove " + FixtureText(file)});
+  const String path = logic::ToString(file);
+  const logic::StandinRecord record = PlayAndWait(path);
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_FALSE(record.Args.empty());
+  EXPECT_EQ(record.Args.back(), Utf8(path));
+  ExpectPlaying(path);
+  EXPECT_TRUE(headless::Messages().empty());
+  Form->CloseMenuItemClick(nullptr);
+  ExpectIdle();
+}
 
 TEST_F(PlaybackTest, CloseWhileIdleChangesNothingVisible) {
   const auto before = headless::Window(Form->Handle());
