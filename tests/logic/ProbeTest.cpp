@@ -271,6 +271,13 @@ std::optional<long long> PeakMemoryKiB() {
   }
   return std::nullopt;
 }
+// What the probe may add to it: the output kept, the lines made of it, and under the address
+// sanitizer the freed read buffers it holds back to catch late uses (256 MiB at most).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long AllowedGrowthKiB = (64 + 256) * 1024;
+#else
+constexpr long long AllowedGrowthKiB = 64 * 1024;
+#endif
 bool ResetPeakMemory() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
 
 // A player that writes a gibibyte, or writes without end: the memory stays small, and the one
@@ -281,10 +288,14 @@ TEST_F(ProbeTest, EndlessOrHugeOutputKeepsTheMemorySmall) {
     std::vector<std::string> fixture;
     bool result;
   };
-  const std::vector<Case> cases = {
-      {"1 GiB", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "flood 1073741824"}, true},
+  std::vector<Case> cases = {
       {"without end", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "endless"}, false},
   };
+#ifdef __linux__
+  // Where the memory can be read back; elsewhere it would only show the pipe's speed.
+  cases.push_back(
+      {"1 GiB", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "flood 1073741824"}, true});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     headless::Reset();
@@ -307,7 +318,7 @@ TEST_F(ProbeTest, EndlessOrHugeOutputKeepsTheMemorySmall) {
       std::printf("%s of output: peak resident memory %lld MiB, %lld MiB before, in %lld ms\n",
                   c.name, *after / 1024, *before / 1024, static_cast<long long>(took.count()));
       // Far below the output, which a program that kept it all would hold several times over.
-      EXPECT_LT(*after - *before, 64 * 1024);
+      EXPECT_LT(*after - *before, AllowedGrowthKiB);
     }
   }
 }
