@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "../platform/Dialogs.h"
 #include "../player/MediaProbe.h"
@@ -23,15 +22,17 @@ std::size_t TPlayForm::ReadPlayerOutput(HANDLE ReadPipe, std::string& Output) {
   std::size_t taken = 0;
   DWORD waiting = 0;
   if (!PeekNamedPipe(ReadPipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return 0;
-  std::vector<char> buffer(ProbeReadChunk, 0);
+  // Made anew, zero-filled, for each call; on the stack, so that a player that writes without
+  // pause costs no allocation per read.
+  char buffer[ProbeReadChunk] = {};
   while (taken < ProbeReadPerCall) {
     // Never more than is waiting, so the read cannot block.
     const DWORD wanted = waiting < ProbeReadChunk ? waiting : ProbeReadChunk;
     DWORD got = 0;
-    if (!ReadFile(ReadPipe, buffer.data(), wanted, &got, nullptr) || got == 0) return taken;
+    if (!ReadFile(ReadPipe, buffer, wanted, &got, nullptr) || got == 0) return taken;
     taken += got;
     if (Output.size() < ProbeOutputLimit)
-      Output.append(buffer.data(), std::min<std::size_t>(got, ProbeOutputLimit - Output.size()));
+      Output.append(buffer, std::min<std::size_t>(got, ProbeOutputLimit - Output.size()));
     if (got != ProbeReadChunk) return taken;
     if (!PeekNamedPipe(ReadPipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0)
       return taken;

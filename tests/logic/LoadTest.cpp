@@ -141,7 +141,12 @@ TEST_P(LoadEndingTest, ExitDuringALoadEndsItQuietly) {
   if (c.beforeTheRun) {
     headless::QueueInput([&form, &c] { c.end(form); });
   } else {
-    DuringTheRun([&form, &c] { c.end(form); });
+    // Once the run has begun, so that it is there to be ended (a slow system starts it late).
+    DuringTheRun([this, &form, &c] {
+      EXPECT_TRUE(logic::WaitUntil([this] { return IdentifyRecord().has_value(); },
+                                   std::chrono::seconds(10)));
+      c.end(form);
+    });
   }
   Form->PlayFile(path);
 

@@ -271,10 +271,10 @@ std::optional<long long> PeakMemoryKiB() {
   }
   return std::nullopt;
 }
-// What the probe may add to it: the output kept, the lines made of it, and under the address
-// sanitizer the freed read buffers it holds back to catch late uses (256 MiB at most).
+// What the probe may add to it: the output kept and the lines made of it. The address sanitizer
+// holds freed memory back instead of reusing it, so each copy made on the way counts there.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr long long AllowedGrowthKiB = (64 + 256) * 1024;
+constexpr long long AllowedGrowthKiB = 160 * 1024;
 #else
 constexpr long long AllowedGrowthKiB = 64 * 1024;
 #endif
