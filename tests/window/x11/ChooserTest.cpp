@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -66,12 +67,14 @@ class ChooserTest : public ::testing::Test {
     }
     // The dialog records what it opens in the recent files: in the test's own folder. Every
     // process the program starts inherits the mark, so none of them can hide after it.
-    program = xdriver::Launch(start.string(), {},
-                              {{"GSETTINGS_BACKEND", "memory"},
-                               {"NO_AT_BRIDGE", "1"},
-                               {"XDG_DATA_HOME", (temp.Path() / "data").string()},
-                               {"VIDORRA_TEST_MARK", temp.Path().string()}},
-                              (temp.Path() / "output.log").string());
+    std::map<std::string, std::string> environment{
+        {"GSETTINGS_BACKEND", "memory"},
+        {"NO_AT_BRIDGE", "1"},
+        {"XDG_DATA_HOME", (temp.Path() / "data").string()},
+        {"VIDORRA_TEST_MARK", temp.Path().string()}};
+    for (const auto& [name, value] : MoreEnvironment()) environment[name] = value;
+    program =
+        xdriver::Launch(start.string(), {}, environment, (temp.Path() / "output.log").string());
     top = X.FindWindowByPid(program.Pid(), kWait);
     ASSERT_NE(top, 0u) << "no window of the program";
     ASSERT_TRUE(X.Activate(top, kWait));
@@ -95,6 +98,9 @@ class ChooserTest : public ::testing::Test {
       if (line.find("-CRITICAL **") != std::string::npos) ADD_FAILURE() << line;
     }
   }
+
+  // What a fixture adds to the program's environment; the test's folder exists when it is asked.
+  virtual std::map<std::string, std::string> MoreEnvironment() { return {}; }
 
   // The player of the program directory: a link to the real one.
   virtual void PlacePlayer(const fs::path& player) {
@@ -515,6 +521,33 @@ std::string LoadEndingName(const ::testing::TestParamInfo<LoadEnding>& ending) {
 class SlowLoadEndingTest : public SlowLoadTest, public ::testing::WithParamInterface<LoadEnding> {
  public:
   SlowLoadEndingTest() { pause = 60s; }
+
+ protected:
+  // The exit status is checked here, and a program that ends right after the Open dialog's
+  // location field has offered its completions may end with what GTK leaks there (strings of
+  // the field's model, made in GTK's own functions). Under the address sanitizer these runs
+  // leave leaks inside GTK to the suites that look for the program's own, and check the ending.
+  std::map<std::string, std::string> MoreEnvironment() override {
+    const char* inherited = std::getenv("LSAN_OPTIONS");
+    if (inherited == nullptr) return {};
+    const fs::path suppressions = temp.Path() / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libgtk-3.so\n";
+    std::string options = inherited;
+    const std::size_t at = options.find("suppressions=");
+    if (at != std::string::npos) {
+      const std::size_t from = at + std::string("suppressions=").size();
+      const std::size_t end = options.find(':', from);
+      std::ifstream shared(options.substr(from, end == std::string::npos ? end : end - from));
+      std::ofstream(suppressions, std::ios::app) << shared.rdbuf();
+      options.erase(at, end == std::string::npos ? end : end + 1 - at);
+    }
+    if (!options.empty() && options.back() != ':') options += ':';
+    // Whole stacks, so that a leak made inside GTK is known by them.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions = asan != nullptr && *asan != '\0' ? std::string(asan) + ":" : "";
+    return {{"LSAN_OPTIONS", options + "suppressions=" + suppressions.string()},
+            {"ASAN_OPTIONS", asanOptions + "fast_unwind_on_malloc=0"}};
+  }
 };
 
 // Alt+F4, the close button and SIGTERM during a load end the program cleanly and at once, and no
