@@ -124,9 +124,9 @@ std::string ChosenName(GtkFileChooser* chooser, const std::string& defaultExt) {
   return path;
 }
 
-// A typed name that names nothing keeps the dialog open with the file system's own answer, as
-// the Windows dialog keeps itself open for a file that must exist. A name that is there but
-// cannot be looked into (a folder that may not be entered) is answered, for the program to tell.
+// A typed name that names nothing keeps the dialog open with the file system's own answer, as an
+// Open dialog does for a file that must exist. A name that is there but cannot be looked into (a
+// folder that may not be entered) is answered, for the program to tell.
 void RefuseMissingFile(GtkDialog* dialog, int response, gpointer defaultExt) {
   if (response != GTK_RESPONSE_ACCEPT) return;
   const std::string path =
@@ -184,9 +184,8 @@ bool TOpenDialog::Execute() {
   }
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(RealizeFocusForKey), nullptr);
   g_signal_connect(dialog, "key-release-event", G_CALLBACK(RealizeFocusForKey), nullptr);
-  const std::string defaultExt = StringToUtf8(DefaultExt());
-  g_signal_connect(dialog, "response", G_CALLBACK(RefuseMissingFile),
-                   const_cast<std::string*>(&defaultExt));
+  std::string defaultExt = StringToUtf8(DefaultExt());
+  g_signal_connect(dialog, "response", G_CALLBACK(RefuseMissingFile), &defaultExt);
   bool chosen = false;
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   // Off the screen at once, before the name is read and the dialog's widgets are torn down.
