@@ -109,3 +109,10 @@ class TFileStream : public TObject {
  private:
   std::intptr_t FHandle;
 };
+
+// What a name the user chose holds, for playing from: a regular file this program can read,
+// nothing at all, or something no player should be started on (a folder, a device, a pipe, a
+// file it may not read, a name in a folder it may not enter). Only a regular file is opened to
+// find out: opening a device or a pipe may wait, or do something.
+enum TFileAccess { faReadable, faMissing, faUnreadable };
+TFileAccess FileAccess(const String& path);

@@ -9,6 +9,7 @@ constexpr UINT StackingOnly = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE;
 }  // namespace
 
 void TPlayForm::FullscreenMenuItemClick(TObject* /*Sender*/) {
+  if (!PlaybackCommandAllowed()) return;
   FullscreenMenuItem->SetChecked(!FullscreenMenuItem->Checked());
   if (FullscreenMenuItem->Checked()) {
     SetBorderStyle(bsNone);

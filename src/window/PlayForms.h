@@ -2,6 +2,7 @@
 // The program's one window: playback, menu, aspect-ratio resizing and full screen.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,13 @@ class TPlayForm : public TForm {
   void FormShow(TObject* Sender);
   void FormDropFile(TObject* Sender, const String& FileName);
 
+  // Whether a command that starts, stops or resizes playback (Open, Close, Fullscreen, their
+  // keys, a dropped file) may run now. Not while PlayFile checks, probes and starts a file: the
+  // load lets the window's events through, so that it repaints and takes Exit, and a command run
+  // in there would start a second load or pull the state from under this one. Such a command is
+  // dropped, as the hourglass tells the user the program is busy.
+  bool PlaybackCommandAllowed() const { return !FLoading; }
+
   // Playback.
   // Plays a file the user chose: from the Open dialog, the command line or a drop.
   void OpenFile(const String& Path);
@@ -52,8 +60,11 @@ class TPlayForm : public TForm {
   bool CheckPlayer();
   bool VerifyPlayerFile(const String& Path);
   bool ProbeFile(const String& Path);
-  // Takes whatever the player has written to the pipe so far and appends it to Output.
-  void ReadPlayerOutput(HANDLE ReadPipe, std::string& Output);
+  // Takes whatever the player has written to the pipe so far and appends it to Output, up to
+  // ProbeOutputLimit bytes in all; what comes beyond is read and dropped. One call reads at most
+  // ProbeReadPerCall bytes, so a player that writes without pause cannot hold the caller. Gives
+  // the number of bytes taken from the pipe, kept or not.
+  std::size_t ReadPlayerOutput(HANDLE ReadPipe, std::string& Output);
   // The display is kept on while a play run lasts, and only then.
   void KeepScreenAwake();
   void LetScreenSleep();
@@ -75,6 +86,10 @@ class TPlayForm : public TForm {
   int FSavedWidth = 0;
 
  private:
+  // PlayFile's steps, run while FLoading holds the playback commands back.
+  void LoadFile(const String& Path);
+  bool FLoading = false;
+
   // Owns the menu tree; MainMenu and the item pointers point into it.
   std::unique_ptr<TMainMenu> FMainMenu;
 

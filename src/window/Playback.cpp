@@ -95,10 +95,31 @@ bool TPlayForm::VerifyPlayerFile(const String& Path) {
 }
 
 void TPlayForm::PlayFile(const String& Path) {
+  // One load at a time, whoever asks.
+  if (!PlaybackCommandAllowed()) return;
+  FLoading = true;
+  try {
+    LoadFile(Path);
+  } catch (...) {
+    FLoading = false;
+    throw;
+  }
+  FLoading = false;
+}
+
+void TPlayForm::LoadFile(const String& Path) {
   StopPlayback();
   if (!CheckPlayer()) return;
+  // A name that holds something no player can read a video from (a folder, a device, a pipe, a
+  // file it may not read) is told, rather than passed over in silence or given to the player.
+  if (FileAccess(Path) == faUnreadable) {
+    ErrorBox(Handle(), CannotOpen);
+    return;
+  }
   if (!FileExists(Path)) return;
   if (!ProbeFile(Path)) return;
+  // Exit came while the file was probed: the program ends, and nothing more is started.
+  if (Application->Terminated()) return;
   if (FVideoWidth == 0 || FVideoHeight == 0) {
     ErrorBox(Handle(), CannotOpen);
     return;
@@ -161,6 +182,7 @@ void TPlayForm::PlayFile(const String& Path) {
 }
 
 void TPlayForm::OpenMenuItemClick(TObject* /*Sender*/) {
+  if (!PlaybackCommandAllowed()) return;
   auto dialog = std::make_unique<TOpenDialog>(this);
   dialog->SetDefaultExt(u"bik");
   dialog->SetFilter(u"BIK File (*.bik)|*.bik");
@@ -169,4 +191,7 @@ void TPlayForm::OpenMenuItemClick(TObject* /*Sender*/) {
 
 void TPlayForm::OpenFile(const String& Path) { PlayFile(Path); }
 
-void TPlayForm::CloseMenuItemClick(TObject* /*Sender*/) { StopPlayback(); }
+void TPlayForm::CloseMenuItemClick(TObject* /*Sender*/) {
+  if (!PlaybackCommandAllowed()) return;
+  StopPlayback();
+}

@@ -2,8 +2,8 @@
 // ProbeFile: learns a file's video size from the player's identify run.
 #include "ProbeRun.h"
 
+#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "../platform/Dialogs.h"
 #include "../player/MediaProbe.h"
@@ -25,21 +25,32 @@ bool ResumeInPlayerJob(const PROCESS_INFORMATION& process) {
   CloseHandle(process.hProcess);
   return false;
 }
+
+// A player that is still reading the file at the limit says nothing of the file: a good one on
+// a slow disk takes that long too.
+const String TimedOut = u"Failed to open this file, the player took too long to read it.";
 }  // namespace
 
-void TPlayForm::ReadPlayerOutput(HANDLE ReadPipe, std::string& Output) {
+std::size_t TPlayForm::ReadPlayerOutput(HANDLE ReadPipe, std::string& Output) {
+  std::size_t taken = 0;
   DWORD waiting = 0;
-  if (!PeekNamedPipe(ReadPipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return;
-  std::vector<char> buffer(ProbeReadChunk, 0);
-  for (;;) {
+  if (!PeekNamedPipe(ReadPipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return 0;
+  // Made anew, zero-filled, for each call; on the stack, so that a player that writes without
+  // pause costs no allocation per read.
+  char buffer[ProbeReadChunk] = {};
+  while (taken < ProbeReadPerCall) {
     // Never more than is waiting, so the read cannot block.
     const DWORD wanted = waiting < ProbeReadChunk ? waiting : ProbeReadChunk;
     DWORD got = 0;
-    if (!ReadFile(ReadPipe, buffer.data(), wanted, &got, nullptr) || got == 0) return;
-    Output.append(buffer.data(), got);
-    if (got != ProbeReadChunk) return;
-    if (!PeekNamedPipe(ReadPipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0) return;
+    if (!ReadFile(ReadPipe, buffer, wanted, &got, nullptr) || got == 0) return taken;
+    taken += got;
+    if (Output.size() < ProbeOutputLimit)
+      Output.append(buffer, std::min<std::size_t>(got, ProbeOutputLimit - Output.size()));
+    if (got != ProbeReadChunk) return taken;
+    if (!PeekNamedPipe(ReadPipe, nullptr, 0, nullptr, &waiting, nullptr) || waiting == 0)
+      return taken;
   }
+  return taken;
 }
 
 bool TPlayForm::ProbeFile(const String& Path) {
@@ -60,7 +71,9 @@ bool TPlayForm::ProbeFile(const String& Path) {
   inheritable.bInheritHandle = TRUE;
   HANDLE readPipe = nullptr;
   HANDLE writePipe = nullptr;
-  if (!CreatePipe(&readPipe, &writePipe, &inheritable, 0)) {
+  if (Application->Terminated()) {
+    // Exit came with the events just handled: the program ends, and no player is started.
+  } else if (!CreatePipe(&readPipe, &writePipe, &inheritable, 0)) {
     readPipe = writePipe = nullptr;
     MessageDlg(FailedToOpen, mtError, mbOK, 0);
   } else {
@@ -85,29 +98,46 @@ bool TPlayForm::ProbeFile(const String& Path) {
       CloseHandle(process.hThread);
       std::string output;
       DWORD exitCode = STILL_ACTIVE;
-      bool abandoned = false;
+      bool timedOut = false;
+      bool ending = false;
       const DWORD started = GetTickCount();
+      DWORD handled = started;
+      std::size_t readBefore = 0;
       for (;;) {
-        const std::size_t before = output.size();
-        ReadPlayerOutput(readPipe, output);
+        const std::size_t read = ReadPlayerOutput(readPipe, output);
         const bool asked = GetExitCodeProcess(process.hProcess, &exitCode);
         if (asked && exitCode != STILL_ACTIVE) break;
+        // Exit, the close button or an end signal came in with the window's events.
+        ending = Application->Terminated();
         // A player that cannot be asked is treated as one that does not end.
-        if (!asked || GetTickCount() - started >= ProbeTimeLimit) {
+        timedOut = !asked || GetTickCount() - started >= ProbeTimeLimit;
+        if (ending || timedOut) {
           TerminateProcess(process.hProcess, 1);
-          abandoned = true;
           break;
         }
+        // The window repaints and takes Exit while the player reads a slow file; the commands
+        // that touch playback are held back meanwhile (PlaybackCommandAllowed).
+        if (GetTickCount() - handled >= ProbeMessageInterval) {
+          Application->ProcessMessages();
+          handled = GetTickCount();
+        }
         // A short wait on the player rather than a sleep: it returns as soon as the player
-        // ends. Skipped while output flows, so a chatty player never waits on a full pipe.
-        if (output.size() == before) WaitForSingleObject(process.hProcess, ProbePollWait);
+        // ends. Skipped while output flows, in this pass or the one before (a writer that has
+        // just been given room needs a moment to fill it), so a chatty player never waits on a
+        // full pipe.
+        if (read == 0 && readBefore == 0) WaitForSingleObject(process.hProcess, ProbePollWait);
+        readBefore = read;
       }
       // What the player wrote between the last read and its end.
-      ReadPlayerOutput(readPipe, output);
+      if (!ending && !timedOut) ReadPlayerOutput(readPipe, output);
       CloseHandle(process.hProcess);
 
       FOutputLines->SetText(IdentifyOutputText(output, Path, alias.Path()));
-      if (!abandoned && exitCode == 0 && FOutputLines->Count() > 0) {
+      if (ending) {
+        // The program ends: nothing more to tell about this file.
+      } else if (timedOut) {
+        MessageDlg(TimedOut, mtError, mbOK, 0);
+      } else if (exitCode == 0 && FOutputLines->Count() > 0) {
         ParseIdentifyLines(*FOutputLines, FVideoWidth, FVideoHeight);
         result = true;
       } else {

@@ -178,22 +178,26 @@ TEST(Files, FileExistsOnlyForFiles) {
   const std::filesystem::path empty = files.Write("empty", "");
   std::filesystem::create_directory(files.Path() / "folder.bik");
 
+  // FileAccess tells what a name holds for playing from: nothing, or something else.
   struct Case {
     String path;
     bool exists;
+    TFileAccess access;
   };
   const Case cases[] = {
-      {S(file), true},
-      {S(empty), true},
-      {S(files.Path() / "folder.bik"), false},
-      {S(files.Path()), false},
-      {S(files.Path() / "missing.bik"), false},
-      {S(file / "below a file"), false},
-      {u"", false},
+      {S(file), true, faReadable},
+      {S(empty), true, faReadable},
+      {S(files.Path() / "folder.bik"), false, faUnreadable},
+      {S(files.Path()), false, faUnreadable},
+      {S(files.Path() / "missing.bik"), false, faMissing},
+      {S(files.Path() / "missing" / "v.bik"), false, faMissing},
+      {S(file / "below a file"), false, faMissing},
+      {u"", false, faMissing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.path));
     EXPECT_EQ(FileExists(c.path), c.exists);
+    EXPECT_EQ(FileAccess(c.path), c.access);
   }
 }
 

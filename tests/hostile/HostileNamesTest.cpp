@@ -211,8 +211,12 @@ TEST_F(HostileNames, APathBeyondTheSystemLimitIsRefused) {
 
   FForm->PlayFile(ToString(file));
 
+  // The probe's "Failed to open this file.", or the check's before it for a name that holds
+  // something that cannot be read.
   for (const headless::Message& message : headless::Messages()) {
-    EXPECT_EQ(message.Text, u"Failed to open this file.");
+    EXPECT_TRUE(message.Text == u"Failed to open this file." ||
+                message.Text == u"Cannot open this file.")
+        << StringToUtf8(message.Text);
   }
   EXPECT_LE(headless::Messages().size(), 1u);
   EXPECT_FALSE(fs::exists(FProgram.IdentifyRecord()));

@@ -89,6 +89,19 @@ class PlayFormTest : public ::testing::Test {
   std::size_t FEventMark = 0;
 };
 
+// The events with the probe's wait counted as one handling of the window's events: the probe
+// handles them again and again while the player runs, as often as the run's length allows.
+inline std::vector<std::string> FoldedWait(const std::vector<std::string>& events) {
+  std::vector<std::string> folded;
+  for (const std::string& event : events) {
+    const std::size_t n = folded.size();
+    if (event == "process" && n >= 2 && folded[n - 1] == "process" && folded[n - 2] == "cursor:-11")
+      continue;
+    folded.push_back(event);
+  }
+  return folded;
+}
+
 // What the cursor and the message loop do around a probe, without and with its error.
 inline const std::vector<std::string> ProbeEvents = {"cursor:-11", "process", "cursor:0",
                                                      "process"};
@@ -96,3 +109,13 @@ inline const std::vector<std::string> ProbeEventsWithError = {
     "cursor:-11", "process", "message:Error", "cursor:0", "process"};
 
 inline std::string Utf8(const String& s) { return StringToUtf8(s); }
+
+// A path as a fixture's text holds it: backslashes escaped.
+inline std::string FixtureText(const std::filesystem::path& file) {
+  std::string text;
+  for (const char c : Utf8(logic::ToString(file))) {
+    if (c == '\\') text += '\\';
+    text += c;
+  }
+  return text;
+}

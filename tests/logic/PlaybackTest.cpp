@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // PlayFile, StopPlayback and the Open and Close commands on the headless window system, with
 // the stand-in player.
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <functional>
 #include <limits>
 #include <random>
@@ -161,18 +165,10 @@ TEST_F(PlaybackTest, EveryFailureWithItsMessageAndState) {
       {"player cannot be started",
        [](PlaybackTest& t) {
          // The player goes away after identifying the file.
-         const auto escaped = [](const fs::path& file) {
-           std::string text;
-           for (const char c : Utf8(logic::ToString(file))) {
-             if (c == '\\') text += '\\';
-             text += c;
-           }
-           return text;
-         };
          const fs::path player = t.PlayerFile();
-         return t.Fixture(
-             "gone.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
-                          "move " + escaped(player) + " => " + escaped(player.string() + ".gone")});
+         return t.Fixture("gone.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480",
+                                       "move " + FixtureText(player) + " => " +
+                                           FixtureText(player.string() + ".gone")});
        },
        {"cursor:-11", "process", "cursor:0", "process", "message:Error"},
        u"Cannot play.",
@@ -190,7 +186,7 @@ TEST_F(PlaybackTest, EveryFailureWithItsMessageAndState) {
     const String path = row.arrange(*this);
     Form->PlayFile(path);
 
-    EXPECT_EQ(headless::Events(), row.events);
+    EXPECT_EQ(FoldedWait(headless::Events()), row.events);
     if (row.text.empty()) {
       EXPECT_TRUE(headless::Messages().empty());
     } else {
@@ -539,6 +535,103 @@ TEST_F(PlaybackTest, CloseStopsThePlayer) {
   if (const auto children = logic::ChildProcessCount()) {
     EXPECT_EQ(*children, 0);
   }
+}
+
+// A name that holds something no player can read a video from is told with "Cannot open this
+// file." and never given to the player; a name that holds nothing stays silent.
+TEST_F(PlaybackTest, NamesThatHoldNoReadableFile) {
+  struct Case {
+    const char* name;
+    std::function<fs::path(PlaybackTest&)> arrange;
+    bool told;
+  };
+  std::vector<Case> cases = {
+      {"a folder",
+       [](PlaybackTest& t) {
+         fs::create_directory(t.Media.Path() / "folder.bik");
+         return t.Media.Path() / "folder.bik";
+       },
+       true},
+      {"nothing", [](PlaybackTest& t) { return t.Media.Path() / "missing.bik"; }, false},
+  };
+#ifndef _WIN32
+  const auto linkTo = [](const char* name, const fs::path& target) {
+    return [name, target](PlaybackTest& t) {
+      fs::create_symlink(target, t.Media.Path() / name);
+      return t.Media.Path() / name;
+    };
+  };
+  cases.push_back({"a link to /dev/zero", linkTo("zero.bik", "/dev/zero"), true});
+  cases.push_back({"a link to /dev/urandom", linkTo("random.bik", "/dev/urandom"), true});
+  cases.push_back({"a link to nothing", linkTo("dangling.bik", "nowhere.bik"), false});
+  cases.push_back({"a named pipe",
+                   [](PlaybackTest& t) {
+                     const fs::path fifo = t.Media.Path() / "fifo.bik";
+                     EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+                     return fifo;
+                   },
+                   true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    fs::remove(Program.Path() / standin::RecordIdentify);
+    const fs::path file = c.arrange(*this);
+    Form->PlayFile(logic::ToString(file));
+    if (c.told) {
+      ASSERT_EQ(headless::Messages().size(), 1u);
+      const headless::Message& m = headless::Messages().front();
+      EXPECT_EQ(m.Kind, MessageKind::MessageBoxW);
+      EXPECT_EQ(Utf8(m.Title), "Error");
+      EXPECT_EQ(Utf8(m.Text), "Cannot open this file.");
+    } else {
+      EXPECT_TRUE(headless::Messages().empty());
+    }
+    EXPECT_FALSE(IdentifyRecord()) << "the player was started on it";
+    ExpectIdle();
+  }
+}
+
+#ifndef _WIN32
+// A video in a folder this user may not enter: told, unless the user may read it all the same
+// (root), and then it plays.
+TEST_F(PlaybackTest, AVideoInAFolderThatCannotBeEntered) {
+  const fs::path folder = Media.Path() / "closed";
+  fs::create_directory(folder);
+  const String path = logic::ToString(folder / "v.bik");
+  logic::WriteFixture(folder / "v.bik", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
+  fs::permissions(folder, fs::perms::none);
+  const bool readable = logic::ReadableAnyway(folder / "v.bik");
+  Form->PlayFile(path);
+  fs::permissions(folder, fs::perms::owner_all);
+  if (readable) {
+    ExpectPlaying(path);
+    EXPECT_TRUE(headless::Messages().empty());
+  } else {
+    ASSERT_EQ(headless::Messages().size(), 1u);
+    EXPECT_EQ(Utf8(headless::Messages().front().Text), "Cannot open this file.");
+    EXPECT_FALSE(IdentifyRecord());
+    ExpectIdle();
+  }
+}
+#endif
+
+// A file gone between the identify run and the play run: the play run is started on it as on
+// any other, and nothing watches the player, so the window stays as it left it until Close, as
+// for a player that ends by itself.
+TEST_F(PlaybackTest, AFileGoneBeforeThePlayRunIsLeftToThePlayer) {
+  const fs::path file = Media.Path() / "gone.bik";
+  logic::WriteFixture(
+      file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "remove " + FixtureText(file)});
+  const String path = logic::ToString(file);
+  const logic::StandinRecord record = PlayAndWait(path);
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_FALSE(record.Args.empty());
+  EXPECT_EQ(record.Args.back(), Utf8(path));
+  ExpectPlaying(path);
+  EXPECT_TRUE(headless::Messages().empty());
+  Form->CloseMenuItemClick(nullptr);
+  ExpectIdle();
 }
 
 TEST_F(PlaybackTest, CloseWhileIdleChangesNothingVisible) {

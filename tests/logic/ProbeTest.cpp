@@ -2,6 +2,9 @@
 // ProbeFile with the stand-in player: what the player writes, how and when it ends.
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
 #include <thread>
 
 #include "PlayFormFixture.h"
@@ -16,6 +19,15 @@ using headless::MessageKind;
 
 const String FailedToOpen = u"Failed to open this file.";
 const String UnknownFormat = u"Failed to open this file, unknown format or damaged.";
+const String TimedOut = u"Failed to open this file, the player took too long to read it.";
+
+struct ProbeCase {
+  const char* name;
+  std::vector<std::string> fixture;
+  bool result;
+  int width, height;
+  bool damaged;  // "unknown format or damaged" shown
+};
 
 class ProbeTest : public PlayFormTest {
  protected:
@@ -36,7 +48,7 @@ class ProbeTest : public PlayFormTest {
     outcome.Result = Form->ProbeFile(path);
     outcome.Width = Form->FVideoWidth;
     outcome.Height = Form->FVideoHeight;
-    outcome.Events = EventsSinceMark();
+    outcome.Events = FoldedWait(EventsSinceMark());
     if (fdsBefore) {
       EXPECT_EQ(logic::OpenDescriptorCount(), fdsBefore) << "a descriptor was left";
     }
@@ -44,6 +56,22 @@ class ProbeTest : public PlayFormTest {
       EXPECT_EQ(*children, 0);
     }
     return outcome;
+  }
+
+  // One case of a table: the probe's result, sizes, events and message.
+  void ProbeAndCheck(const ProbeCase& c) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    const Outcome outcome = Probe(Fixture("probe.bik", c.fixture));
+    EXPECT_EQ(outcome.Result, c.result);
+    EXPECT_EQ(outcome.Width, c.width);
+    EXPECT_EQ(outcome.Height, c.height);
+    EXPECT_EQ(outcome.Events, c.damaged ? ProbeEventsWithError : ProbeEvents);
+    if (c.damaged) {
+      ExpectMessage(UnknownFormat);
+    } else {
+      EXPECT_TRUE(headless::Messages().empty());
+    }
   }
 
   void ExpectMessage(const String& text) {
@@ -54,14 +82,6 @@ class ProbeTest : public PlayFormTest {
     EXPECT_EQ(m.Icon, headless::MessageIcon::Error);
     EXPECT_EQ(Utf8(m.Text), Utf8(text));
   }
-};
-
-struct ProbeCase {
-  const char* name;
-  std::vector<std::string> fixture;
-  bool result;
-  int width, height;
-  bool damaged;  // "unknown format or damaged" shown
 };
 
 TEST_F(ProbeTest, WhatThePlayerWritesAndHowItEnds) {
@@ -158,18 +178,7 @@ TEST_F(ProbeTest, WhatThePlayerWritesAndHowItEnds) {
        true},
   };
   for (const ProbeCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    headless::Reset();
-    const Outcome outcome = Probe(Fixture("probe.bik", c.fixture));
-    EXPECT_EQ(outcome.Result, c.result);
-    EXPECT_EQ(outcome.Width, c.width);
-    EXPECT_EQ(outcome.Height, c.height);
-    EXPECT_EQ(outcome.Events, c.damaged ? ProbeEventsWithError : ProbeEvents);
-    if (c.damaged) {
-      ExpectMessage(UnknownFormat);
-    } else {
-      EXPECT_TRUE(headless::Messages().empty());
-    }
+    ProbeAndCheck(c);
   }
 }
 
@@ -204,7 +213,8 @@ TEST_F(ProbeTest, PlayerThatNeverEndsIsStoppedAfterTheTimeLimit) {
   EXPECT_FALSE(outcome.Result);
   EXPECT_EQ(outcome.Width, 0);
   EXPECT_EQ(outcome.Events, ProbeEventsWithError);
-  ExpectMessage(UnknownFormat);
+  // Not called damaged: the player said nothing about the file.
+  ExpectMessage(TimedOut);
 }
 
 // A slow player that answers well inside the limit is read, not given up on.
@@ -218,6 +228,99 @@ TEST_F(ProbeTest, PlayerThatAnswersLateButWithinTheTimeLimitIsRead) {
   EXPECT_EQ(outcome.Height, 480);
   EXPECT_EQ(outcome.Events, ProbeEvents);
   EXPECT_TRUE(headless::Messages().empty());
+}
+
+// What the player writes past the kept output is read and dropped, and the run is followed to
+// its end: its exit code still counts, and the lines kept are the first ones.
+TEST_F(ProbeTest, OutputPastTheLimitIsReadToItsEndAndDropped) {
+  const std::string past = "flood " + std::to_string(ProbeOutputLimit + 1024 * 1024);
+  const std::vector<ProbeCase> cases = {
+      {"keys before it",
+       {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", past},
+       true,
+       640,
+       480,
+       false},
+      {"a key after it",
+       {"line ID_VIDEO_WIDTH=640", past, "line ID_VIDEO_HEIGHT=480"},
+       true,
+       640,
+       0,
+       false},
+      {"exit code 3 after it",
+       {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", past, "exit 3"},
+       false,
+       0,
+       0,
+       true},
+  };
+  for (const ProbeCase& c : cases) {
+    ProbeAndCheck(c);
+    std::size_t kept = 0;
+    for (int i = 0; i < Form->FOutputLines->Count(); ++i) kept += (*Form->FOutputLines)[i].size();
+    EXPECT_LE(kept, ProbeOutputLimit);
+  }
+}
+
+// The process's peak resident memory in KiB since the last ResetPeakMemory, where the system
+// tells it.
+std::optional<long long> PeakMemoryKiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6));
+  }
+  return std::nullopt;
+}
+// What the probe may add to it: the output kept and the lines made of it. The address sanitizer
+// holds freed memory back instead of reusing it, so each copy made on the way counts there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long AllowedGrowthKiB = 160 * 1024;
+#else
+constexpr long long AllowedGrowthKiB = 64 * 1024;
+#endif
+bool ResetPeakMemory() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5"); }
+
+// A player that writes a gibibyte, or writes without end: the memory stays small, and the one
+// without end meets the time limit and its message.
+TEST_F(ProbeTest, EndlessOrHugeOutputKeepsTheMemorySmall) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> fixture;
+    bool result;
+  };
+  std::vector<Case> cases = {
+      {"without end", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "endless"}, false},
+  };
+#ifdef __linux__
+  // Where the memory can be read back; elsewhere it would only show the pipe's speed.
+  cases.push_back(
+      {"1 GiB", {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480", "flood 1073741824"}, true});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    headless::Reset();
+    const bool measured = ResetPeakMemory();
+    const auto before = PeakMemoryKiB();
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome outcome = Probe(Fixture("flood.bik", c.fixture));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    const auto after = PeakMemoryKiB();
+    EXPECT_EQ(outcome.Result, c.result);
+    if (c.result) {
+      EXPECT_EQ(outcome.Width, 640);
+      EXPECT_EQ(outcome.Height, 480);
+      EXPECT_TRUE(headless::Messages().empty());
+    } else {
+      ExpectMessage(TimedOut);
+    }
+    if (measured && before && after) {
+      std::printf("%s of output: peak resident memory %lld MiB, %lld MiB before, in %lld ms\n",
+                  c.name, *after / 1024, *before / 1024, static_cast<long long>(took.count()));
+      // Far below the output, which a program that kept it all would hold several times over.
+      EXPECT_LT(*after - *before, AllowedGrowthKiB);
+    }
+  }
 }
 
 TEST_F(ProbeTest, PlayerThatCannotBeStarted) {

@@ -50,7 +50,7 @@ TEST_F(RealPlayerTest, ProbesTheSampleVideos) {
     EXPECT_TRUE(Form->ProbeFile(logic::ToString(MediaDir() / s.file)));
     EXPECT_EQ(Form->FVideoWidth, s.width);
     EXPECT_EQ(Form->FVideoHeight, s.height);
-    EXPECT_EQ(EventsSinceMark(), ProbeEvents);
+    EXPECT_EQ(FoldedWait(EventsSinceMark()), ProbeEvents);
     EXPECT_TRUE(headless::Messages().empty());
   }
 }

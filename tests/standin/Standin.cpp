@@ -92,12 +92,16 @@ void Write(std::FILE* stream, const std::string& bytes) {
   std::fflush(stream);
 }
 
+// A negative count writes without end.
 void Flood(long long bytes) {
   std::string line(63, 'x');
   line.replace(0, 5, "flood");
   line += '\n';
   std::string chunk;
   while (chunk.size() < 65536) chunk += line;
+  if (bytes < 0) {
+    for (;;) std::fwrite(chunk.data(), 1, chunk.size(), stdout);
+  }
   for (; bytes > 0; bytes -= static_cast<long long>(chunk.size())) {
     const std::size_t n = bytes < static_cast<long long>(chunk.size())
                               ? static_cast<std::size_t>(bytes)
@@ -125,6 +129,14 @@ void Flood(long long bytes) {
       Flood(std::atoll(rest.c_str()));
     } else if (word == "sleep") {
       std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(rest.c_str())));
+    } else if (word == "await") {
+      const fs::path awaited = Utf8Path(standin::Unescape(rest));
+      const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      std::error_code error;
+      while (!fs::exists(awaited, error) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else if (word == "endless") {
+      Flood(-1);
     } else if (word == "exit") {
       End(std::atoi(rest.c_str()));
     } else if (word == "hang") {

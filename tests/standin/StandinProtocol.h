@@ -9,6 +9,9 @@
 //   flood BYTES   write BYTES bytes of filler lines ("flood..." of 64 bytes each, the last one
 //                 cut short) to stdout
 //   sleep MS      pause
+//   await PATH    pause until a file exists at PATH (a slow read that the test ends; a minute
+//                 at most)
+//   endless       write filler lines to stdout without end
 //   exit CODE     end with CODE (the end of the fixture ends with 0)
 //   hang          never end
 //   crash         end abnormally (abort)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "ChooserDriver.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -74,6 +76,21 @@ void ClickAt(Driver& x, const Point& at) {
 void DoubleClick(Driver& x, const Point& at) {
   ClickAt(x, at);
   x.Click(at.x, at.y);
+}
+
+std::set<XWindow> ViewableTopWindows(Driver& x) {
+  Display* display = static_cast<Display*>(x.NativeDisplay());
+  std::set<XWindow> found;
+  for (const XWindow w : x.Children(DefaultRootWindow(display)))
+    if (x.Viewable(w)) found.insert(w);
+  return found;
+}
+
+void PressInTurn(Driver& x, std::initializer_list<const char*> combos) {
+  for (const char* combo : combos) {
+    x.Press(combo);
+    std::this_thread::sleep_for(300ms);
+  }
 }
 
 }  // namespace xdriver

@@ -3,7 +3,9 @@
 // the benchmarks alike.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "XDriver.h"
@@ -25,5 +27,10 @@ std::optional<Point> SelectedRow(Driver& x, XWindow dialog, Clock::duration time
 Point OpenButton(Driver& x, XWindow dialog);
 // A click once the pointer is there.
 void ClickAt(Driver& x, const Point& at);
+
+// The viewable windows straight under the root: menus pop up there.
+std::set<XWindow> ViewableTopWindows(Driver& x);
+// Keys pressed one by one, with time for a menu to open between them.
+void PressInTurn(Driver& x, std::initializer_list<const char*> combos);
 
 }  // namespace xdriver

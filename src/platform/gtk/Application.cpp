@@ -52,11 +52,12 @@ void SetProgramIcon() {
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as Exit does: the loop ends, the forms are
-// destroyed, and so the player is stopped. Their default would end the program at once. A
+// destroyed, and so the player is stopped. Their default would end the program at once. The
+// application is told, as Exit tells it, so that a file being loaded gives up at once too. A
 // dialog that is open is answered as its close button answers it, so that the program does not
 // wait for the user first.
 gboolean OnEndSignal(gpointer /*data*/) {
-  Quit();
+  Application->Terminate();
   GList* windows = gtk_window_list_toplevels();
   for (GList* item = windows; item != nullptr; item = item->next) {
     if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {

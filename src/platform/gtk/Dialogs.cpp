@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <string>
 
 #include "../WinApi.h"
 #include "GtkShared.h"
@@ -101,6 +102,53 @@ void RunMessage(GtkWindow* parent, GtkMessageType type, const std::string& title
   gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
 }
+
+// GTK's chooser shows its location field when a "/" is typed into its list, and gives the field
+// the focus at once; the field is realised only when it is next drawn. A key event that reaches
+// it before that (the slash's own release, or a quick typist's next key) is lost with a GTK
+// critical. The field is realised for it first.
+gboolean RealizeFocusForKey(GtkWidget* window, GdkEventKey* /*event*/, gpointer /*data*/) {
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  if (focus != nullptr && gtk_widget_get_visible(focus) && !gtk_widget_get_realized(focus))
+    gtk_widget_realize(focus);
+  return FALSE;
+}
+
+// The name the chooser answers, with the dialog's default extension where it names no file as
+// it is; empty when it answers none.
+std::string ChosenName(GtkFileChooser* chooser, const std::string& defaultExt) {
+  gchar* name = gtk_file_chooser_get_filename(chooser);
+  if (name == nullptr) return {};
+  const std::string path = WithDefaultExt(name, defaultExt);
+  g_free(name);
+  return path;
+}
+
+// A typed name that names nothing keeps the dialog open with the file system's own answer, as an
+// Open dialog does for a file that must exist. A name that is there but cannot be looked into (a
+// folder that may not be entered) is answered, for the program to tell.
+void RefuseMissingFile(GtkDialog* dialog, int response, gpointer defaultExt) {
+  if (response != GTK_RESPONSE_ACCEPT) return;
+  const std::string path =
+      ChosenName(GTK_FILE_CHOOSER(dialog), *static_cast<const std::string*>(defaultExt));
+  if (path.empty()) return;
+  GFile* file = g_file_new_for_path(path.c_str());
+  GError* error = nullptr;
+  GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_QUERY_INFO_NONE,
+                                      nullptr, &error);
+  g_object_unref(file);
+  if (info != nullptr) {
+    g_object_unref(info);
+    return;
+  }
+  const bool missing = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND) ||
+                       g_error_matches(error, G_IO_ERROR, G_IO_ERROR_NOT_DIRECTORY);
+  const std::string text = error->message;
+  g_error_free(error);
+  if (!missing) return;
+  g_signal_stop_emission_by_name(dialog, "response");
+  RunMessage(GTK_WINDOW(dialog), GTK_MESSAGE_ERROR, "Open", text);
+}
 }  // namespace
 
 bool TOpenDialog::Execute() {
@@ -134,15 +182,18 @@ bool TOpenDialog::Execute() {
     if (g_file_test(current.c_str(), G_FILE_TEST_EXISTS))
       gtk_file_chooser_set_filename(chooser, current.c_str());
   }
+  g_signal_connect(dialog, "key-press-event", G_CALLBACK(RealizeFocusForKey), nullptr);
+  g_signal_connect(dialog, "key-release-event", G_CALLBACK(RealizeFocusForKey), nullptr);
+  std::string defaultExt = StringToUtf8(DefaultExt());
+  g_signal_connect(dialog, "response", G_CALLBACK(RefuseMissingFile), &defaultExt);
   bool chosen = false;
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   // Off the screen at once, before the name is read and the dialog's widgets are torn down.
   gtk_widget_hide(dialog);
   gdk_display_flush(gtk_widget_get_display(dialog));
   if (response == GTK_RESPONSE_ACCEPT) {
-    if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-      const std::string path = WithDefaultExt(name, StringToUtf8(DefaultExt()));
-      g_free(name);
+    const std::string path = ChosenName(chooser, defaultExt);
+    if (!path.empty()) {
       // The name's own bytes, whatever their encoding: the file is found by exactly these.
       SetFileName(FileNameToString(path));
       chosen = true;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The application's services over the in-memory window system: no loop, a recorded cursor, a
 // configured screen.
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "HeadlessState.h"
 
@@ -13,7 +15,14 @@ void SetTitle(const String&) {}
 // Tests drive every event themselves; Application->Terminated() tells them the loop would end.
 void RunLoop() {}
 void Quit() {}
-void ProcessMessages() { TheState().Events.emplace_back("process"); }
+void ProcessMessages() {
+  State& state = TheState();
+  state.Events.emplace_back("process");
+  // Taken first: what these actions queue waits for the next call.
+  std::vector<std::function<void()>> waiting = std::move(state.Input);
+  state.Input.clear();
+  for (const std::function<void()>& action : waiting) action();
+}
 void SetCursor(TCursor cursor) {
   TheState().Events.push_back("cursor:" + std::to_string(static_cast<int>(cursor)));
 }

@@ -123,6 +123,11 @@ struct OpenDialogShown {
 };
 const std::vector<OpenDialogShown>& OpenDialogs();
 
+// Input that reaches the program only while it handles its events: each action runs in the
+// next ProcessMessages, in the order queued, as the messages waiting there would. An action
+// queued by one of them waits for the ProcessMessages after.
+void QueueInput(std::function<void()> action);
+
 // The user dragged the window to this outer size (or this client size); the window system has
 // granted it, so no clamp applies. The position stays.
 void UserResize(TForm& form, int width, int height);

@@ -40,6 +40,7 @@ struct State {
   std::map<std::pair<HWND, UINT_PTR>, TimerRecord> Timers;
   std::vector<EXECUTION_STATE> ExecutionStates;
   EXECUTION_STATE ExecutionState = ES_CONTINUOUS;
+  std::vector<std::function<void()>> Input;
 };
 
 State& TheState();

@@ -34,6 +34,7 @@ void Reset() {
   state.ExecutionStates.clear();
   state.ExecutionState = ES_CONTINUOUS;
   native::SetProgramArguments({});
+  state.Input.clear();
 }
 
 void SetFrame(const Frame& frame) { TheState().Config.WindowFrame = frame; }
@@ -74,6 +75,8 @@ void ScriptOpenDialog(std::optional<String> answer) {
 }
 std::size_t PendingOpenDialogAnswers() { return TheState().OpenAnswers.size(); }
 const std::vector<OpenDialogShown>& OpenDialogs() { return TheState().OpenDialogs; }
+
+void QueueInput(std::function<void()> action) { TheState().Input.push_back(std::move(action)); }
 
 void UserResize(TForm& form, int width, int height) {
   WindowRecord& record = TheState().Windows.at(form.Handle());

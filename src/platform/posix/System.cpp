@@ -272,3 +272,16 @@ void TFileStream::ReadBuffer(void* buffer, int count) {
   if (count < 0 || (count > 0 && Read(buffer, count) != count))
     throw EReadError("Stream read error");
 }
+
+TFileAccess FileAccess(const String& path) {
+  if (path.empty()) return faMissing;
+  const std::string name = StringToFileName(path);
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0)
+    return errno == ENOENT || errno == ENOTDIR ? faMissing : faUnreadable;
+  if (!S_ISREG(info.st_mode)) return faUnreadable;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return faUnreadable;
+  ::close(fd);
+  return faReadable;
+}

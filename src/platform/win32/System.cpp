@@ -168,3 +168,22 @@ void TFileStream::ReadBuffer(void* buffer, int count) {
     done += n;
   }
 }
+
+TFileAccess FileAccess(const String& path) {
+  if (path.empty()) return faMissing;
+  const wchar_t* name = win32::Wide(path);
+  const DWORD attributes = GetFileAttributesW(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? faMissing
+                                                                          : faUnreadable;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return faUnreadable;
+  HANDLE file =
+      CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return faUnreadable;
+  const DWORD type = GetFileType(file);
+  CloseHandle(file);
+  return type == FILE_TYPE_DISK ? faReadable : faUnreadable;
+}

@@ -32,6 +32,7 @@
 #include <gdk/gdk.h>
 // clang-format on
 
+#include "ChooserDriver.h"
 #include "SoundCheck.h"
 #include "TestSupport.h"
 #include "XDriver.h"
@@ -218,22 +219,8 @@ class ProgramTest : public ::testing::Test {
     return lines;
   }
 
-  // The viewable windows straight under the root: menus pop up there.
-  std::set<XWindow> ViewableTopWindows() {
-    Display* display = static_cast<Display*>(X.NativeDisplay());
-    std::set<XWindow> found;
-    for (const XWindow w : X.Children(DefaultRootWindow(display)))
-      if (X.Viewable(w)) found.insert(w);
-    return found;
-  }
-
-  // Keys pressed one by one, with time for a menu to open between them.
-  void Keys(std::initializer_list<const char*> combos) {
-    for (const char* combo : combos) {
-      X.Press(combo);
-      std::this_thread::sleep_for(300ms);
-    }
-  }
+  std::set<XWindow> ViewableTopWindows() { return xdriver::ViewableTopWindows(X); }
+  void Keys(std::initializer_list<const char*> combos) { xdriver::PressInTurn(X, combos); }
 
   static const char* Name() {
     return ::testing::UnitTest::GetInstance()->current_test_info()->name();
