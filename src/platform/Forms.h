@@ -11,6 +11,8 @@
 
 enum TBorderStyle { bsNone, bsSizeable };
 enum TPosition { poDesigned, poDesktopCenter };
+// Maximised by the user (the frame's button, a double-click on the title) or by the program.
+enum TWindowState { wsNormal, wsMaximized };
 
 class NativeWindow;
 
@@ -67,6 +69,11 @@ class TForm : public TObject {
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition position);
 
+  // While maximised the window system places the window; restoring gives back the bounds from
+  // before. Full screen entered from a maximised window keeps the state.
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState state);
+
   // The density the definition was laid out at; sizes are scaled to the screen's when loaded.
   int PixelsPerInch() const { return FPixelsPerInch; }
   void SetPixelsPerInch(int ppi) { FPixelsPerInch = ppi; }
@@ -101,6 +108,9 @@ class TForm : public TObject {
   // The window system told its frame only now: the size set last (client or outer) stays, and
   // a form shown centred on the desktop is centred again.
   void NativeFrameChanged();
+  // The window system maximised or restored the window (user or window manager); the bounds
+  // that go with it are reported apart.
+  void NativeWindowStateChanged(TWindowState state) { FWindowState = state; }
   // The window system asks to close the window (its close button).
   void NativeCloseRequest() { Close(); }
   NativeWindow& Native() const { return *FNative; }
@@ -119,6 +129,7 @@ class TForm : public TObject {
   TBorderStyle FBorderStyle = bsSizeable;
   TMainMenu* FMenu = nullptr;
   TPosition FPosition = poDesigned;
+  TWindowState FWindowState = wsNormal;
   int FPixelsPerInch = 96;
   bool FVisible = false;
   bool FDestroyed = false;

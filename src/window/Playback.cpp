@@ -103,10 +103,10 @@ void TPlayForm::PlayFile(const String& Path) {
     return;
   }
 
-  // Windowed only: full screen keeps its bounds. A window larger than the work area would put
-  // its frame, even its caption and menu, where no one can reach them: the placement fits it
-  // to the work area then.
-  if (BorderStyle() != bsNone) {
+  // Windowed only: full screen and a maximised window keep their bounds. A window larger than
+  // the work area would put its frame, even its caption and menu, where no one can reach them:
+  // the placement fits it to the work area then.
+  if (BorderStyle() != bsNone && WindowState() != wsMaximized) {
     const TWindowPlacement placement =
         PlaceWindowForVideo(FVideoWidth, FVideoHeight, {Left(), Top(), Width(), Height()},
                             ClientWidth(), ClientHeight(),

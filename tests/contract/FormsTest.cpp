@@ -219,6 +219,41 @@ TEST_F(FormsContract, TopmostChangeLeavesTheBoundsAlone) {
   EXPECT_EQ(Bounds::Of(*form), before);
 }
 
+// Maximised, the form covers the work area and reads so; restored, it has exactly the bounds
+// from before, twice over, and its setters act on it again.
+TEST_F(FormsContract, MaximiseCoversTheWorkAreaAndRestoreGivesBackTheBounds) {
+  ASSERT_TRUE(WaitUntil([&] { return form->Left() == 100 && form->Top() == 80; }));
+  const Bounds before = Bounds::Of(*form);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  ResizeLog resizes;
+  resizes.Attach(*form);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int resized = resizes.count;
+    form->SetWindowState(wsMaximized);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    // Over the work area, within the frame that a maximised window may lose.
+    EXPECT_TRUE(WaitUntil([&] {
+      return form->Width() >= Screen->WorkAreaWidth() - 16 &&
+             form->Height() >= Screen->WorkAreaHeight() - 40;
+    })) << testing::PrintToString(Bounds::Of(*form));
+    EXPECT_LE(form->Width(), Screen->WorkAreaWidth() + 16);
+    EXPECT_LE(form->Height(), Screen->WorkAreaHeight() + 16);
+    EXPECT_GT(resizes.count, resized);
+    Settle();
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+
+    form->SetWindowState(wsNormal);
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_TRUE(WaitUntil([&] { return Bounds::Of(*form) == before; }))
+        << testing::PrintToString(Bounds::Of(*form));
+    Settle();
+    EXPECT_EQ(form->WindowState(), wsNormal);
+  }
+  form->SetClientWidth(before.clientWidth + 20);
+  EXPECT_TRUE(WaitUntil([&] { return form->ClientWidth() == before.clientWidth + 20; }));
+}
+
 // A form laid out at twice the screen's density comes up at half its designed size.
 class HalfScaleForm : public TForm {
  public:

@@ -111,6 +111,12 @@ void TForm::SetMenu(TMainMenu* menu) {
 
 void TForm::SetPosition(TPosition position) { FPosition = position; }
 
+void TForm::SetWindowState(TWindowState state) {
+  if (state == FWindowState) return;
+  FWindowState = state;
+  FNative->SetWindowState(state);
+}
+
 void TForm::Show() {
   if (FPosition == poDesktopCenter) {
     ApplyBounds(Screen->DesktopLeft() + (Screen->DesktopWidth() - FWidth) / 2,

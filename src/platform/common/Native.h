@@ -32,6 +32,7 @@ class NativeWindow {
   virtual void SetBorderStyle(TBorderStyle style) = 0;
   // nullptr detaches the menu bar.
   virtual void SetMenu(TMainMenu* menu) = 0;
+  virtual void SetWindowState(TWindowState state) = 0;
   // Extents for style with or without a menu bar of menu (nullptr: none).
   virtual TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const = 0;
   virtual void Show() = 0;
@@ -60,6 +61,9 @@ struct FormBackend {
     form.NativeBoundsChanged(left, top, width, height, clientWidth, clientHeight);
   }
   static void NativeFrameChanged(TForm& form) { form.NativeFrameChanged(); }
+  static void NativeWindowStateChanged(TForm& form, TWindowState state) {
+    form.NativeWindowStateChanged(state);
+  }
   static void NativeCloseRequest(TForm& form) { form.NativeCloseRequest(); }
   static void BeforeDestruction(TForm& form) { form.BeforeDestruction(); }
   static NativeWindow& Native(const TForm& form) { return form.Native(); }

@@ -68,6 +68,9 @@ struct WindowState {
   TMainMenu* Menu = nullptr;
   bool Visible = false;
   bool Topmost = false;
+  TWindowState State = wsNormal;
+  // Where restoring puts the window, as the window system remembers it while maximised.
+  int NormalLeft = 0, NormalTop = 0, NormalWidth = 0, NormalHeight = 0;
 };
 // Nothing for a handle that is not a live window.
 std::optional<WindowState> Window(HWND window);
@@ -127,6 +130,10 @@ const std::vector<OpenDialogShown>& OpenDialogs();
 // granted it, so no clamp applies. The position stays.
 void UserResize(TForm& form, int width, int height);
 void UserResizeClient(TForm& form, int clientWidth, int clientHeight);
+// The user maximised the window (its frame's button, a double-click on the title): it covers
+// the work area until restored, which gives back the bounds it had before.
+void UserMaximize(TForm& form);
+void UserRestore(TForm& form);
 // A key press while the form has the focus.
 void PressKey(TForm& form, std::uint16_t key, TShiftState shift = 0);
 // The close button of the form's title bar; Application->Terminated() tells whether it ended

@@ -52,5 +52,7 @@ TFrameExtents ExtentsFor(TBorderStyle style, const TMainMenu* menu);
 // Gives the window these outer bounds, through the clamp when the program asked for them, and
 // reports them to the form when they differ from the request or report is set.
 void Place(WindowRecord& window, int left, int top, int width, int height, bool clamp, bool report);
+// Maximises or restores the window as the window system does, whoever asks, and reports it.
+void ChangeWindowState(WindowRecord& window, TWindowState state);
 
 }  // namespace headless::detail

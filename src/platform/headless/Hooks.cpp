@@ -81,6 +81,11 @@ void UserResizeClient(TForm& form, int clientWidth, int clientHeight) {
   UserResize(form, clientWidth + e.Left + e.Right, clientHeight + e.Top + e.Bottom + e.MenuBar);
 }
 
+void UserMaximize(TForm& form) {
+  ChangeWindowState(TheState().Windows.at(form.Handle()), wsMaximized);
+}
+void UserRestore(TForm& form) { ChangeWindowState(TheState().Windows.at(form.Handle()), wsNormal); }
+
 void PressKey(TForm& form, std::uint16_t key, TShiftState shift) {
   FormBackend::DispatchKeyDown(form, key, shift);
 }

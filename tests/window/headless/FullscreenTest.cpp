@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Full screen and the keyboard while the menu bar is detached.
+#include <cstdint>
 #include <vector>
 
 #include "WindowFixture.h"
@@ -119,6 +120,36 @@ TEST_F(FullscreenTest, F11EntersThroughTheMenuAndLeavesThroughTheKeyScan) {
   ExpectFullScreen();
   headless::PressKey(*form, VK_F11);
   ExpectWindowed(before);
+}
+
+// The user maximised the window and then went full screen: leaving gives the maximised window
+// back, and restoring it then the bounds from before it was maximised, in the video's shape.
+TEST_F(FullscreenTest, FromAMaximisedWindowAndBackItIsMaximisedAndThenRestoresAsBefore) {
+  headless::SetWorkArea(0, 40, 1280, 984);
+  PretendPlaying(640, 480);
+  headless::UserResizeClient(*form, 800, 480);
+  ASSERT_EQ(form->ClientHeight(), 600);
+  const Bounds before = BoundsOf(*form);
+  headless::UserMaximize(*form);
+  ASSERT_EQ(form->WindowState(), wsMaximized);
+  const Bounds maximised{0, 40, 1280, 984};
+  ASSERT_EQ(BoundsOf(*form), maximised);
+
+  for (const std::uint16_t leave : {VK_F11, VK_ESCAPE}) {
+    SCOPED_TRACE(leave);
+    headless::PressKey(*form, VK_F11);
+    ExpectFullScreen();
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    headless::PressKey(*form, leave);
+    ExpectWindowed(maximised);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+  }
+
+  headless::UserRestore(*form);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  ExpectWindowed(before);
+  EXPECT_EQ(form->ClientWidth(), 800);
+  EXPECT_EQ(form->ClientHeight(), 600);
 }
 
 TEST_F(FullscreenTest, EscapeLeavesFullScreenOnly) {
