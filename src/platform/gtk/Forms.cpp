@@ -101,6 +101,7 @@ GtkForm::~GtkForm() {
   if (FFrameTimer != 0) g_source_remove(FFrameTimer);
   if (FFlushIdle != 0) g_source_remove(FFlushIdle);
   if (FFullScreenTimer != 0) g_source_remove(FFullScreenTimer);
+  if (FBorderIdle != 0) g_source_remove(FBorderIdle);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
   FMenuBar.reset();
@@ -259,8 +260,24 @@ gboolean GtkForm::OnFlushIdle(gpointer self) {
 
 void GtkForm::SetBorderStyle(TBorderStyle style) {
   FStyle = style;
+  // A maximised window that loses its frame on its way to full screen keeps it: the window
+  // manager's full screen shows none, and xfwm4 would give the window back maximised at its
+  // frameless place, the frame then reaching over the work area. Whether full screen follows
+  // is known once the handler has returned.
+  if (style == bsNone && gtk_widget_get_mapped(FWindow) && x11::WmMaximized(ToplevelXid())) {
+    if (FBorderIdle == 0) FBorderIdle = g_idle_add(Guarded<OnBorderIdle>, this);
+    return;
+  }
   gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
   if (style == bsSizeable) LeaveFullScreen();
+}
+
+gboolean GtkForm::OnBorderIdle(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FBorderIdle = 0;
+  if (form->FStyle == bsNone && !form->FFullScreen.Wanted())
+    gtk_window_set_decorated(GTK_WINDOW(form->FWindow), FALSE);
+  return G_SOURCE_REMOVE;
 }
 
 bool GtkForm::CoversItsMonitor() const {

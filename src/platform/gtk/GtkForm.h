@@ -58,6 +58,7 @@ class GtkForm final : public NativeWindow {
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean OnFlushIdle(gpointer self);
   static gboolean OnFullScreenTimeout(gpointer self);
+  static gboolean OnBorderIdle(gpointer self);
 
   unsigned long ToplevelXid() const;
   TFrameExtents Frame(TBorderStyle style) const;
@@ -119,6 +120,8 @@ class GtkForm final : public NativeWindow {
   // the timer ends the wait for its answer.
   FullScreenState FFullScreen;
   guint FFullScreenTimer = 0;
+  // A border change of a maximised window waits for the handler's end (SetBorderStyle).
+  guint FBorderIdle = 0;
   // Shown, but not yet mapped by the window manager: the bounds wait for the map.
   bool FAwaitingMap = false;
 };

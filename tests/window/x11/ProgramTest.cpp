@@ -1014,6 +1014,45 @@ class DesktopTest : public ProgramTest {
     return ia != order.end() && ib != order.end() && ia > ib;
   }
 
+  // The window manager maximises or restores the window, as its frame's button does.
+  void Maximize(bool on) {
+    X.ChangeState(top, on, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+  }
+  bool Maximized() {
+    return X.HasWmState(top, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           X.HasWmState(top, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  }
+  // Maximised as a user sees it: framed, the whole window over the work area and no further.
+  bool FillsTheWorkArea() {
+    const Rect outer = X.OuterGeometry(top), area = WorkArea();
+    return Maximized() && X.Decorated(top) && !X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
+           Inside(outer, area) && outer.width >= area.width - 4 && outer.height >= area.height - 4;
+  }
+  std::string DescribeMaximized() {
+    std::string text = "window " + xdriver::ToString(X.OuterGeometry(top)) + " in the work area " +
+                       xdriver::ToString(WorkArea()) + ", state";
+    for (const std::string& state : X.WmState(top)) text += " " + state;
+    return text;
+  }
+  // A double-click in the middle of the title bar.
+  void DoubleClickTitle() {
+    const Rect outer = X.OuterGeometry(top);
+    const std::optional<xdriver::FrameExtents> frame = X.Frame(top);
+    const int x = outer.x + outer.width / 2, y = outer.y + (frame ? frame->top : 20) / 2;
+    X.Click(x, y);
+    std::this_thread::sleep_for(100ms);
+    X.Click(x, y);
+  }
+  // Restored: exactly the bounds before, with credits.bik's client size, and nothing moves on.
+  void ExpectRestored(XWindow drawing, const Rect& before) {
+    EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before) && !Maximized(); }, kWait))
+        << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(before);
+    EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), before);
+    EXPECT_EQ(X.ClientGeometry(drawing).width, 800);
+    EXPECT_EQ(X.ClientGeometry(drawing).height, 600);
+    EXPECT_TRUE(Inside(X.OuterGeometry(top), X.ScreenSize()));
+  }
+
   // Another program's window, which the window manager activates, and which closes again.
   class OtherWindow {
    public:
@@ -1158,6 +1197,95 @@ TEST_F(DesktopTest, FullScreenStaysAboveAnotherWindowAndKeysWorkAfterItClosed) {
       << "Escape after another window closed: " << xdriver::ToString(X.OuterGeometry(top))
       << " after " << xdriver::ToString(before);
 
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// Maximised by the window manager, the window keeps the size it is given (the player
+// letterboxes), whole on the screen; restored, it has exactly its bounds and shape from before.
+TEST_F(DesktopTest, MaximiseAndRestoreGiveBackTheBoundsAndTheShape) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Maximize(true);
+    EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait))
+        << DescribeMaximized();
+    Settled([&] { return X.OuterGeometry(top); });
+    EXPECT_TRUE(FillsTheWorkArea()) << "not left at the maximised size: " << DescribeMaximized();
+    EXPECT_TRUE(VideoShown(drawing));
+    if (round == 0) Shot("maximised");
+    Maximize(false);
+    ExpectRestored(drawing, before);
+  }
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+TEST_F(DesktopTest, TitleDoubleClickedTwiceMaximisesAndRestores) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+  DoubleClickTitle();
+  EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait)) << DescribeMaximized();
+  Settled([&] { return X.OuterGeometry(top); });
+  DoubleClickTitle();
+  ExpectRestored(drawing, before);
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// Full screen from a maximised window covers the screen; leaving it gives the maximised window
+// back, and restoring that the bounds from before it was maximised.
+TEST_F(DesktopTest, MaximisedThenFullScreenAndBackIsMaximisedAndThenRestoresAsBefore) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+  Maximize(true);
+  ASSERT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait)) << DescribeMaximized();
+  const Rect maximised = Settled([&] { return X.OuterGeometry(top); });
+
+  X.Press("F11");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
+      << DescribeFullScreen(drawing);
+  EXPECT_TRUE(ScreenShowsVideo("maximised-then-fullscreen")) << "no video over the whole screen";
+  X.Press("F11");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait)) << DescribeMaximized();
+  EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), maximised);
+  EXPECT_TRUE(FillsTheWorkArea()) << DescribeMaximized();
+
+  Maximize(false);
+  ExpectRestored(drawing, before);
+  // The aspect rule is back: the window keeps the video's shape.
+  EXPECT_TRUE(Shaped(X.ClientGeometry(drawing), 4, 3));
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// F11 as fast as keys go: the window ends where the last press asks, at exactly its bounds from
+// before when windowed, however the window manager's answers fell between the presses.
+TEST_F(DesktopTest, FastF11PressesEndWhereTheLastOneAsks) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+  for (const int presses : {50, 51}) {
+    SCOPED_TRACE(presses);
+    for (int i = 0; i < presses; ++i) {
+      X.Press("F11");
+      std::this_thread::sleep_for(6ms);
+    }
+    if (presses % 2 == 0) {
+      ExpectRestored(drawing, before);
+      continue;
+    }
+    EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
+        << DescribeFullScreen(drawing);
+    Settled([&] { return X.OuterGeometry(top); });
+    EXPECT_TRUE(CoversTheScreen(drawing)) << DescribeFullScreen(drawing);
+    X.Press("Escape");
+    ExpectRestored(drawing, before);
+  }
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait));
 }
