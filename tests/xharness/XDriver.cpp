@@ -434,7 +434,8 @@ bool Driver::Activate(XWindow window, Clock::duration timeout, const std::functi
 void Driver::ChangeState(XWindow window, bool add, const std::string& state,
                          const std::string& second) {
   Display* dpy = D(FDisplay);
-  const long other = second.empty() ? 0 : static_cast<long>(XInternAtom(dpy, second.c_str(), False));
+  const long other =
+      second.empty() ? 0 : static_cast<long>(XInternAtom(dpy, second.c_str(), False));
   SendToWindowManager(
       dpy, window, "_NET_WM_STATE",
       {add ? 1 : 0, static_cast<long>(XInternAtom(dpy, state.c_str(), False)), other, 2});

@@ -192,14 +192,19 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
   }
   const Placement expected =
       units::ContentPlacement(left, top, clientWidth, contentHeight, Frame(FStyle), scale);
-  // Until it is sent, the wait for its answer has not begun.
-  if (sentLater)
+  // Until it is sent, the wait for its answer has not begun; nor does the wait for an earlier
+  // one end it: reports of the place the window still has would reach the model meanwhile (the
+  // full-screen one, which full screen would then save as the bounds to come back to).
+  if (sentLater) {
     FExpected = expected;
-  else
+    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
+    FRequestTimer = 0;
+  } else {
     ExpectPlacement(expected, earlierAwaited);
+  }
 }
 
-void GtkForm::Flush() {
+void GtkForm::Flush(bool leftFullScreen) {
   if (!FPending || RequestsHeld()) return;
   const Request r = *FPending;
   FPending.reset();
@@ -225,7 +230,7 @@ void GtkForm::Flush() {
   const Placement wanted =
       units::ContentPlacement(r.left, r.top, r.width, r.height, Frame(FStyle), scale);
   const std::optional<Placement> placed = QueryPlacement();
-  const bool moved = !placed || placed->x != wanted.x || placed->y != wanted.y;
+  const bool moved = leftFullScreen || !placed || placed->x != wanted.x || placed->y != wanted.y;
   // Only with no request on its way: an unanswered one still shows the old size.
   if (!moved && !r.earlierAwaited && placed && r.width == FAskedWidth && r.height == FAskedHeight &&
       (placed->width != wanted.width || placed->height != wanted.height)) {
@@ -260,22 +265,22 @@ gboolean GtkForm::OnFlushIdle(gpointer self) {
 
 void GtkForm::SetBorderStyle(TBorderStyle style) {
   FStyle = style;
-  // A maximised window that loses its frame on its way to full screen keeps it: the window
-  // manager's full screen shows none, and xfwm4 would give the window back maximised at its
-  // frameless place, the frame then reaching over the work area. Whether full screen follows
-  // is known once the handler has returned.
-  if (style == bsNone && gtk_widget_get_mapped(FWindow) && x11::WmMaximized(ToplevelXid())) {
-    if (FBorderIdle == 0) FBorderIdle = g_idle_add(Guarded<OnBorderIdle>, this);
+  if (style == bsSizeable || !gtk_widget_get_mapped(FWindow)) {
+    gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
+    if (style == bsSizeable) LeaveFullScreen();
     return;
   }
-  gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
-  if (style == bsSizeable) LeaveFullScreen();
+  // A window on its way to full screen keeps its frame, which the window manager's full screen
+  // does not show: mutter builds a new frame for each change, and loses the focus doing it when
+  // F11 comes fast, and xfwm4 gives a maximised window back at its frameless place, the frame
+  // then over the panel. Whether full screen follows is known once the handler has returned.
+  if (FBorderIdle == 0) FBorderIdle = g_idle_add(Guarded<OnBorderIdle>, this);
 }
 
 gboolean GtkForm::OnBorderIdle(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   form->FBorderIdle = 0;
-  if (form->FStyle == bsNone && !form->FFullScreen.Wanted())
+  if (form->FStyle == bsNone && !form->FFullScreen.Wanted() && !form->FFullScreen.ShownFullScreen())
     gtk_window_set_decorated(GTK_WINDOW(form->FWindow), FALSE);
   return G_SOURCE_REMOVE;
 }
@@ -409,6 +414,9 @@ void GtkForm::ScheduleSync() {
 }
 
 void GtkForm::Sync() {
+  // On the way into or out of full screen the window shows places on the way, not answers:
+  // the model keeps what the program set until the window manager has answered.
+  if (FFullScreen.Awaiting() || FFullScreen.Leaving()) return;
   const std::optional<Placement> placed = QueryPlacement();
   if (!placed) return;
   const Placement& now = *placed;

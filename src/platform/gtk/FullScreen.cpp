@@ -63,11 +63,8 @@ void GtkForm::LeaveFullScreen() {
 }
 
 void GtkForm::Perform(FullScreenState::Request request) {
-  if (request == FullScreenState::Request::None) {
-    // Settled windowed: the bounds set meanwhile go out now.
-    if (!FFullScreen.Wanted() && !FFullScreen.Leaving()) Flush();
-    return;
-  }
+  // Nothing to ask: bounds set meanwhile go out once the handler has returned, as ever.
+  if (request == FullScreenState::Request::None) return;
   if (FFullScreenTimer != 0) g_source_remove(FFullScreenTimer);
   FFullScreenTimer = 0;
   const bool enter = request == FullScreenState::Request::Enter;
@@ -93,6 +90,14 @@ void GtkForm::FullScreenShown(bool fullScreen) {
     FFullScreenTimer = 0;
   }
   Perform(next);
+  Settle();
+}
+
+void GtkForm::Settle() {
+  if (FFullScreen.Awaiting() || FFullScreen.Leaving()) return;
+  // The window's place is an answer again; windowed, the bounds set meanwhile go out now.
+  ScheduleSync();
+  if (!FFullScreen.Wanted()) Flush(true);
 }
 
 gboolean GtkForm::OnFullScreenTimeout(gpointer self) {
@@ -104,7 +109,7 @@ gboolean GtkForm::OnFullScreenTimeout(gpointer self) {
   if (form->FFullScreen.ShownFullScreen() != entering)
     std::fprintf(stderr, "vidorra: the window manager did not %s full screen\n",
                  entering ? "enter" : "leave");
-  form->Perform(FullScreenState::Request::None);
+  form->Settle();
   return G_SOURCE_REMOVE;
 }
 

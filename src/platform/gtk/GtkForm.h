@@ -74,17 +74,21 @@ class GtkForm final : public NativeWindow {
   // Bounds set now wait, sent by Flush once the hold ends: the window manager has not yet mapped
   // the window, or has not yet let go of its full screen.
   bool RequestsHeld() const { return FAwaitingMap || FFullScreen.Leaving(); }
-  // Sends the bounds set last, position and size in one request.
-  void Flush();
+  // Sends the bounds set last, position and size in one request. Just out of full screen, the
+  // window manager may still be putting the window back: the place it shows is not the user's.
+  void Flush(bool leftFullScreen = false);
   // Whether the window manager has the window maximised, as GDK was last told.
   bool Maximized() const;
   void ReportWindowState();
   // Full screen (FullScreen.cpp).
   bool CoversItsMonitor() const;
   void LeaveFullScreen();
-  // Sends what the state asks for next; with nothing to ask, and windowed, the held bounds.
+  // Sends what the state asks for next.
   void Perform(FullScreenState::Request request);
+  // The window manager showed the window full screen or no longer.
   void FullScreenShown(bool fullScreen);
+  // Answered: reports reach the model again, and windowed, the held bounds go out.
+  void Settle();
 
   TForm& FForm;
   GtkWidget* FWindow = nullptr;

@@ -1046,7 +1046,7 @@ class DesktopTest : public ProgramTest {
   // Restored: exactly the bounds before, with credits.bik's client size, and nothing moves on.
   void ExpectRestored(XWindow drawing, const Rect& before) {
     EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before) && !Maximized(); }, kWait))
-        << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(before);
+        << DescribeMaximized() << ", before " << xdriver::ToString(before);
     EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), before);
     EXPECT_EQ(X.ClientGeometry(drawing).width, 800);
     EXPECT_EQ(X.ClientGeometry(drawing).height, 600);
@@ -1210,8 +1210,7 @@ TEST_F(DesktopTest, MaximiseAndRestoreGiveBackTheBoundsAndTheShape) {
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     Maximize(true);
-    EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait))
-        << DescribeMaximized();
+    EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait)) << DescribeMaximized();
     Settled([&] { return X.OuterGeometry(top); });
     EXPECT_TRUE(FillsTheWorkArea()) << "not left at the maximised size: " << DescribeMaximized();
     EXPECT_TRUE(VideoShown(drawing));
@@ -1280,7 +1279,7 @@ TEST_F(DesktopTest, FastF11PressesEndWhereTheLastOneAsks) {
       continue;
     }
     EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
-        << DescribeFullScreen(drawing);
+        << DescribeFullScreen(drawing) << ", active window " << X.ActiveWindow() << " of " << top;
     Settled([&] { return X.OuterGeometry(top); });
     EXPECT_TRUE(CoversTheScreen(drawing)) << DescribeFullScreen(drawing);
     X.Press("Escape");
