@@ -31,6 +31,13 @@ struct TMonitor {
 // where none is marked) when none holds any of it; -1 for no monitors.
 int MonitorIndexOfRect(const std::vector<TMonitor>& monitors, const TMonitorRect& rect);
 
+// Where a window of width x height goes that is to be centred on the desktop: there, where
+// that lies wholly inside one monitor's work area (one monitor with no panel in the way always
+// gives it); otherwise centred on the work area of monitors[monitor], so wholly inside wherever
+// it fits. An index outside the list takes the desktop's centre.
+TMonitorRect CentreOnMonitors(int width, int height, const TMonitorRect& desktop,
+                              const std::vector<TMonitor>& monitors, int monitor);
+
 // The largest outer width or height a form takes, as window systems hold sizes in 16 bits
 // (X11) or clamp them (Win32); a larger request is held at it.
 constexpr int MaxFormExtent = 32767;

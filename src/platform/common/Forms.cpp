@@ -114,10 +114,23 @@ void TForm::SetMenu(TMainMenu* menu) {
 
 void TForm::SetPosition(TPosition position) { FPosition = position; }
 
+namespace {
+// A form shown centred on the desktop: on the primary monitor where the desktop's centre would
+// put it across monitors or under a panel.
+TMonitorRect DesktopCentred(int width, int height) {
+  const std::vector<TMonitor> monitors = Screen->MonitorList();
+  // An empty rectangle lies on no monitor: the primary one.
+  return CentreOnMonitors(width, height,
+                          TMonitorRect{Screen->DesktopLeft(), Screen->DesktopTop(),
+                                       Screen->DesktopWidth(), Screen->DesktopHeight()},
+                          monitors, MonitorIndexOfRect(monitors, TMonitorRect{}));
+}
+}  // namespace
+
 void TForm::Show() {
   if (FPosition == poDesktopCenter) {
-    ApplyBounds(Screen->DesktopLeft() + (Screen->DesktopWidth() - FWidth) / 2,
-                Screen->DesktopTop() + (Screen->DesktopHeight() - FHeight) / 2, FWidth, FHeight);
+    const TMonitorRect place = DesktopCentred(FWidth, FHeight);
+    ApplyBounds(place.Left, place.Top, FWidth, FHeight);
   }
   FVisible = true;
   FNative->Show();
@@ -177,8 +190,9 @@ void TForm::NativeFrameChanged() {
   }
   int left = FLeft, top = FTop;
   if (FVisible && FPosition == poDesktopCenter) {
-    left = Screen->DesktopLeft() + (Screen->DesktopWidth() - width) / 2;
-    top = Screen->DesktopTop() + (Screen->DesktopHeight() - height) / 2;
+    const TMonitorRect place = DesktopCentred(width, height);
+    left = place.Left;
+    top = place.Top;
   }
   ApplyBounds(left, top, width, height);
 }
@@ -262,6 +276,33 @@ int MonitorIndexOfRect(const std::vector<TMonitor>& monitors, const TMonitorRect
   const auto primary =
       std::find_if(monitors.begin(), monitors.end(), [](const TMonitor& m) { return m.Primary; });
   return primary == monitors.end() ? 0 : static_cast<int>(primary - monitors.begin());
+}
+
+namespace {
+int Centred(int start, int extent, int size) {
+  return static_cast<int>(start + (static_cast<long long>(extent) - size) / 2);
+}
+
+bool Inside(const TMonitorRect& inner, const TMonitorRect& outer) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top &&
+         static_cast<long long>(inner.Left) + inner.Width <=
+             static_cast<long long>(outer.Left) + outer.Width &&
+         static_cast<long long>(inner.Top) + inner.Height <=
+             static_cast<long long>(outer.Top) + outer.Height;
+}
+}  // namespace
+
+TMonitorRect CentreOnMonitors(int width, int height, const TMonitorRect& desktop,
+                              const std::vector<TMonitor>& monitors, int monitor) {
+  const TMonitorRect centred{Centred(desktop.Left, desktop.Width, width),
+                             Centred(desktop.Top, desktop.Height, height), width, height};
+  if (monitor < 0 || monitor >= static_cast<int>(monitors.size())) return centred;
+  if (std::any_of(monitors.begin(), monitors.end(),
+                  [&](const TMonitor& m) { return Inside(centred, m.WorkareaRect); }))
+    return centred;
+  const TMonitorRect& work = monitors[static_cast<std::size_t>(monitor)].WorkareaRect;
+  return TMonitorRect{Centred(work.Left, work.Width, width), Centred(work.Top, work.Height, height),
+                      width, height};
 }
 
 TMonitor TForm::Monitor() const {
