@@ -16,6 +16,30 @@ enum TWindowState { wsNormal, wsMaximized };
 
 class NativeWindow;
 
+// A rectangle in the desktop's logical pixels.
+struct TMonitorRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const TMonitorRect&) const = default;
+};
+// One monitor of the virtual screen.
+struct TMonitor {
+  int MonitorNum = 0;  // its index in Screen's list
+  bool Primary = false;
+  TMonitorRect BoundsRect;
+  TMonitorRect WorkareaRect;  // less the panels and task bar on it
+};
+
+// The index of the monitor that holds the largest part of rect; the primary one (the first
+// where none is marked) when none holds any of it; -1 for no monitors.
+int MonitorIndexOfRect(const std::vector<TMonitor>& monitors, const TMonitorRect& rect);
+
+// Where a window of width x height goes that is to be centred on the desktop: there, where
+// that lies wholly inside one monitor's work area (one monitor with no panel in the way always
+// gives it); otherwise centred on the work area of monitors[monitor], so wholly inside wherever
+// it fits. An index outside the list takes the desktop's centre.
+TMonitorRect CentreOnMonitors(int width, int height, const TMonitorRect& desktop,
+                              const std::vector<TMonitor>& monitors, int monitor);
+
 // The largest outer width or height a form takes, as window systems hold sizes in 16 bits
 // (X11) or clamp them (Win32); a larger request is held at it.
 constexpr int MaxFormExtent = 32767;
@@ -65,6 +89,9 @@ class TForm : public TObject {
   // Detaching keeps the outer bounds; the client area grows by the menu bar.
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* menu);
+
+  // The monitor that holds the largest part of the window; the primary one when none does.
+  TMonitor Monitor() const;
 
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition position);
@@ -155,6 +182,11 @@ class TScreen : public TObject {
   int WorkAreaWidth() const;
   int WorkAreaHeight() const;
   int PixelsPerInch() const;
+  // The monitors, as the window system lists them now; always at least one. An index outside
+  // [0, MonitorCount()) throws Exception.
+  int MonitorCount() const;
+  TMonitor Monitors(int index) const;
+  std::vector<TMonitor> MonitorList() const;
 
  private:
   TCursor FCursor = crDefault;

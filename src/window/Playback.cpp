@@ -109,9 +109,7 @@ void TPlayForm::PlayFile(const String& Path) {
   if (BorderStyle() != bsNone && WindowState() != wsMaximized) {
     const TWindowPlacement placement =
         PlaceWindowForVideo(FVideoWidth, FVideoHeight, {Left(), Top(), Width(), Height()},
-                            ClientWidth(), ClientHeight(),
-                            {Screen->WorkAreaLeft(), Screen->WorkAreaTop(), Screen->WorkAreaWidth(),
-                             Screen->WorkAreaHeight()},
+                            ClientWidth(), ClientHeight(), Screen->MonitorList(),
                             {Screen->DesktopLeft(), Screen->DesktopTop(), Screen->DesktopWidth(),
                              Screen->DesktopHeight()},
                             MinClientWidth(), MinClientHeight());

@@ -289,6 +289,22 @@ TEST_F(FormsContract, DesktopCenterPositionCentresTheFormWhenShown) {
   EXPECT_TRUE(WaitUntil([&] { return centred->Left() == left && centred->Top() == top; }));
 }
 
+TEST_F(FormsContract, MonitorIsTheOneHoldingTheWindow) {
+  const int count = Screen->MonitorCount();
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i));
+    const TMonitorRect work = Screen->Monitors(i).WorkareaRect;
+    const int width = std::min(work.Width / 2, 400), height = std::min(work.Height / 2, 300);
+    const int left = work.Left + (work.Width - width) / 2,
+              top = work.Top + (work.Height - height) / 2;
+    form->SetBounds(left, top, width, height);
+    ASSERT_TRUE(WaitUntil([&] { return form->Left() == left && form->Top() == top; }));
+    const TMonitor monitor = form->Monitor();
+    EXPECT_EQ(monitor.MonitorNum, i);
+    EXPECT_EQ(monitor.WorkareaRect, work);
+  }
+}
+
 TEST_F(FormsContract, CloseOfTheMainFormEndsTheLoopButKeepsTheFormUntilLater) {
   TForm* second = nullptr;
   Application->CreateForm(second);
@@ -333,6 +349,38 @@ TEST(ScreenContract, CursorReadsBackAndTheDesktopHasASize) {
   EXPECT_EQ(Screen->Cursor(), crDefault);
   EXPECT_GT(Screen->DesktopWidth(), 0);
   EXPECT_GT(Screen->DesktopHeight(), 0);
+}
+
+bool Inside(const TMonitorRect& inner, const TMonitorRect& outer) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top &&
+         inner.Left + inner.Width <= outer.Left + outer.Width &&
+         inner.Top + inner.Height <= outer.Top + outer.Height;
+}
+
+TEST(ScreenContract, MonitorsLieOnTheDesktopWithOnePrimaryWhoseWorkAreaIsTheScreens) {
+  const int count = Screen->MonitorCount();
+  ASSERT_GE(count, 1);
+  const TMonitorRect desktop{Screen->DesktopLeft(), Screen->DesktopTop(), Screen->DesktopWidth(),
+                             Screen->DesktopHeight()};
+  int primaries = 0;
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i));
+    const TMonitor m = Screen->Monitors(i);
+    EXPECT_EQ(m.MonitorNum, i);
+    EXPECT_GT(m.BoundsRect.Width, 0);
+    EXPECT_GT(m.BoundsRect.Height, 0);
+    EXPECT_TRUE(Inside(m.BoundsRect, desktop));
+    EXPECT_GT(m.WorkareaRect.Width, 0);
+    EXPECT_GT(m.WorkareaRect.Height, 0);
+    EXPECT_TRUE(Inside(m.WorkareaRect, m.BoundsRect));
+    if (!m.Primary) continue;
+    ++primaries;
+    EXPECT_EQ(m.WorkareaRect, (TMonitorRect{Screen->WorkAreaLeft(), Screen->WorkAreaTop(),
+                                            Screen->WorkAreaWidth(), Screen->WorkAreaHeight()}));
+  }
+  EXPECT_EQ(primaries, 1);
+  EXPECT_THROW(Screen->Monitors(count), Exception);
+  EXPECT_THROW(Screen->Monitors(-1), Exception);
 }
 
 TEST(ApplicationContract, TitleReadsBackAndExeNameIsTheRunningFile) {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../Dialogs.h"
 #include "../Forms.h"
@@ -94,4 +95,7 @@ void SetCursor(TCursor cursor);
 void Desktop(int& left, int& top, int& width, int& height);
 void WorkArea(int& left, int& top, int& width, int& height);
 int ScreenPixelsPerInch();
+// The monitors in the window system's order, bounds and work areas in the desktop's logical
+// pixels; MonitorNum is left to the layer. Empty only where the window system lists none.
+std::vector<TMonitor> Monitors();
 }  // namespace native

@@ -54,6 +54,10 @@ void SetFrame(const Frame& frame);
 void SetDesktop(int left, int top, int width, int height);
 // The desktop less panels and task bar; until set, the whole desktop.
 void SetWorkArea(int left, int top, int width, int height);
+// Several monitors in this order; the desktop becomes the box around their bounds and the
+// work area the primary one's (the first's where none is marked). Until set, and after Reset,
+// one primary monitor showing the desktop, with the work area as set.
+void SetMonitors(const std::vector<TMonitor>& monitors);
 void SetScreenPpi(int ppi);
 // Applies to what the program asks for (setters, SetWindowPos); an empty clamp grants everything.
 void SetClamp(Clamp clamp);

@@ -22,6 +22,8 @@ struct Settings {
   int DesktopLeft = 0, DesktopTop = 0, DesktopWidth = 1024, DesktopHeight = 768;
   // Empty: the work area is the whole desktop.
   std::optional<std::array<int, 4>> WorkArea;
+  // Empty: one monitor, the desktop and its work area.
+  std::vector<TMonitor> Monitors;
   int Ppi = 96;
   Clamp SizeClamp;
 };
