@@ -286,7 +286,10 @@ gboolean GtkForm::OnBorderIdle(gpointer self) {
 }
 
 bool GtkForm::CoversItsMonitor() const {
-  return FForm.Width() >= Screen->DesktopWidth() && FForm.Height() >= Screen->DesktopHeight();
+  const TMonitorRect m = FForm.Monitor().BoundsRect;
+  return FForm.Left() <= m.Left && FForm.Top() <= m.Top &&
+         FForm.Left() + FForm.Width() >= m.Left + m.Width &&
+         FForm.Top() + FForm.Height() >= m.Top + m.Height;
 }
 
 bool GtkForm::Maximized() const {

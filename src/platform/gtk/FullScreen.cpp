@@ -50,7 +50,9 @@ void GtkForm::SetTopmost(bool topmost) {
   if (!topmost || FStyle != bsNone || !CoversItsMonitor() || !x11::WindowManagerRunning()) return;
   // A window manager keeps an ordinary window out of a panel's strip, and some take a
   // borderless window of the monitor's size into a full screen of their own that no one
-  // leaves: the program's full screen is asked for as the window manager's.
+  // leaves: the program's full screen is asked for as the window manager's, on the monitor
+  // the program covers.
+  FFullScreenMonitor = FForm.Monitor().MonitorNum;
   Perform(FFullScreen.Want(true));
 }
 
@@ -69,9 +71,12 @@ void GtkForm::Perform(FullScreenState::Request request) {
   FFullScreenTimer = 0;
   const bool enter = request == FullScreenState::Request::Enter;
   if (enter) {
+    // Named to the window manager where it takes _NET_WM_FULLSCREEN_MONITORS; one that does not
+    // (openbox) covers the monitor that holds the window, which is the same one.
     if (GdkWindow* window = gtk_widget_get_window(FWindow))
       gdk_window_set_fullscreen_mode(window, GDK_FULLSCREEN_ON_CURRENT_MONITOR);
-    gtk_window_fullscreen(GTK_WINDOW(FWindow));
+    gtk_window_fullscreen_on_monitor(GTK_WINDOW(FWindow), gtk_window_get_screen(GTK_WINDOW(FWindow)),
+                                     FFullScreenMonitor);
   } else {
     gtk_window_unfullscreen(GTK_WINDOW(FWindow));
   }

@@ -124,6 +124,8 @@ class GtkForm final : public NativeWindow {
   // the timer ends the wait for its answer.
   FullScreenState FFullScreen;
   guint FFullScreenTimer = 0;
+  // The monitor it covers, as GDK numbers them (TMonitor::MonitorNum).
+  int FFullScreenMonitor = 0;
   // A border change of a maximised window waits for the handler's end (SetBorderStyle).
   guint FBorderIdle = 0;
   // Shown, but not yet mapped by the window manager: the bounds wait for the map.
