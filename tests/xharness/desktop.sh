@@ -18,8 +18,9 @@
 # manager see. VIDORRA_DESKTOP_PANEL puts the panel at the top (the default), bottom or left:
 # on the primary monitor where that edge is the screen's, else on the second (struts count from
 # the screen's edges). The command gets VIDORRA_TEST_DESKTOP, VIDORRA_TEST_LAYOUT,
-# VIDORRA_TEST_PANEL (the panel's thickness), VIDORRA_TEST_PANEL_EDGE and VIDORRA_TEST_PANEL_RECT
-# (the strip as "X Y WIDTH HEIGHT").
+# VIDORRA_TEST_MONITORS (WIDTHxHEIGHT+X+Y each, the primary first), VIDORRA_TEST_PANEL (the
+# panel's thickness), VIDORRA_TEST_PANEL_EDGE and VIDORRA_TEST_PANEL_RECT (the strip as
+# "X Y WIDTH HEIGHT").
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -314,4 +315,5 @@ if [ "$desktop" != mutter-wayland ]; then
 fi
 say "DISPLAY=$DISPLAY"
 export VIDORRA_TEST_DESKTOP=$desktop VIDORRA_TEST_LAYOUT=$layout
+export VIDORRA_TEST_MONITORS="${monitors[*]}"
 "$@"

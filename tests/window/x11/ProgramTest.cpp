@@ -1289,4 +1289,164 @@ TEST_F(DesktopTest, FastF11PressesEndWhereTheLastOneAsks) {
   EXPECT_TRUE(Ended(kWait));
 }
 
+// ---- On two monitors, and with the panel at the bottom or left (desktop.sh's layouts) ----
+
+class MonitorTest : public DesktopTest {
+ protected:
+  // The monitors the session set, the primary first.
+  static std::vector<Rect> Monitors() {
+    std::vector<Rect> monitors;
+    const char* list = std::getenv("VIDORRA_TEST_MONITORS");
+    std::istringstream words(list != nullptr ? list : "");
+    for (std::string word; words >> word;) {
+      Rect r;
+      char x = 0, plus1 = 0, plus2 = 0;
+      std::istringstream(word) >> r.width >> x >> r.height >> plus1 >> r.x >> plus2 >> r.y;
+      monitors.push_back(r);
+    }
+    return monitors;
+  }
+  // The panel's strip; empty for none.
+  static Rect PanelStrip() {
+    Rect r;
+    const char* strip = std::getenv("VIDORRA_TEST_PANEL_RECT");
+    if (strip != nullptr) std::istringstream(strip) >> r.x >> r.y >> r.width >> r.height;
+    return r;
+  }
+  static std::string Layout() {
+    const char* layout = std::getenv("VIDORRA_TEST_LAYOUT");
+    const char* edge = std::getenv("VIDORRA_TEST_PANEL_EDGE");
+    return std::string(layout != nullptr ? layout : "single") + "-panel-" +
+           (edge != nullptr ? edge : "none");
+  }
+  // A monitor less the panel's strip where the strip lies on it.
+  static Rect WorkAreaOf(const Rect& monitor) {
+    const Rect strip = PanelStrip();
+    if (strip.width == 0 || !Inside(strip, monitor)) return monitor;
+    Rect area = monitor;
+    if (strip.width == monitor.width && strip.y == monitor.y) {
+      area.y += strip.height;
+      area.height -= strip.height;
+    } else if (strip.width == monitor.width) {
+      area.height -= strip.height;
+    } else {
+      area.x += strip.width;
+      area.width -= strip.width;
+    }
+    return area;
+  }
+  // The monitor holding the largest part of r.
+  static std::size_t MonitorOf(const Rect& r) {
+    const std::vector<Rect> monitors = Monitors();
+    std::size_t best = 0;
+    long long bestArea = -1;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+      const Rect& m = monitors[i];
+      const long long w = std::min(r.x + r.width, m.x + m.width) - std::max(r.x, m.x);
+      const long long h = std::min(r.y + r.height, m.y + m.height) - std::max(r.y, m.y);
+      const long long area = w > 0 && h > 0 ? w * h : 0;
+      if (area > bestArea) {
+        bestArea = area;
+        best = i;
+      }
+    }
+    return best;
+  }
+
+  // Where the window of this outer size belongs on the monitor it is placed on: one fitted to a
+  // video larger than the monitor's work area centred on that; any other centred on the screen
+  // where that lies wholly inside one monitor's work area, else centred on its monitor's.
+  Rect Expected(const Rect& outer, std::size_t monitor, bool fitted) {
+    const Rect screen = X.ScreenSize();
+    const Rect centred{(screen.width - outer.width) / 2, (screen.height - outer.height) / 2,
+                       outer.width, outer.height};
+    for (const Rect& m : Monitors())
+      if (!fitted && Inside(centred, WorkAreaOf(m))) return centred;
+    const Rect area = WorkAreaOf(Monitors()[monitor]);
+    return Rect{area.x + (area.width - outer.width) / 2, area.y + (area.height - outer.height) / 2,
+                outer.width, outer.height};
+  }
+
+  // Checks the window, settled, against the rule on that monitor; its bounds.
+  Rect ExpectPlaced(const std::string& what, std::size_t monitor, bool fitted = false) {
+    const Rect outer = Settled([&] { return X.OuterGeometry(top); });
+    const Rect area = WorkAreaOf(Monitors()[monitor]);
+    const Rect expected = Expected(outer, monitor, fitted);
+    EXPECT_TRUE(Inside(outer, area))
+        << what << ": " << xdriver::ToString(outer) << " not inside " << xdriver::ToString(area);
+    EXPECT_NEAR(outer.x, expected.x, 2) << what << ": " << xdriver::ToString(outer);
+    EXPECT_NEAR(outer.y, expected.y, 2) << what << ": " << xdriver::ToString(outer);
+    std::printf("placement on %s, %s: %s at %s, monitor %zu's work area %s, expected at %d,%d\n",
+                Desktop().c_str(), Layout().c_str(), what.c_str(), xdriver::ToString(outer).c_str(),
+                monitor, xdriver::ToString(area).c_str(), expected.x, expected.y);
+    Shot(Layout() + "-" + what);
+    return outer;
+  }
+
+  // Asks the window manager to move the window, as a pager does.
+  void MoveTo(int x, int y) {
+    Display* display = static_cast<Display*>(X.NativeDisplay());
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = top;
+    event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    // The frame's corner to x, y (north-west gravity), x and y given, asked by a pager.
+    event.xclient.data.l[0] = NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12);
+    event.xclient.data.l[1] = x;
+    event.xclient.data.l[2] = y;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+  }
+
+  static bool SixteenToNine(const Rect& r) {
+    return r.width > 320 && std::abs(r.width * 9 - r.height * 16) <= 16;
+  }
+};
+
+TEST_F(MonitorTest, WindowsLieCentredInsideOneMonitorsWorkArea) {
+  const std::vector<Rect> monitors = Monitors();
+  ASSERT_FALSE(monitors.empty()) << "no monitors named by the session";
+
+  // The first window: on the primary monitor.
+  ExpectPlaced("1-first", 0);
+
+  // A video that fits, and one larger than the monitor: fitted to it.
+  const std::string small = MakeVideo(640, 360);
+  const std::string wide = MakeVideo(1280, 720);
+  const std::optional<PlayerRun> fits = Play(small, 0, 640, 360);
+  ASSERT_TRUE(fits.has_value()) << "the 640 x 360 video did not start playing";
+  ExpectPlaced("2-640x360", 0);
+  const std::optional<PlayerRun> fitted = Open(wide, fits->pid);
+  ASSERT_TRUE(fitted.has_value()) << "the 1280 x 720 video did not start playing";
+  EXPECT_TRUE(
+      xdriver::WaitFor([&] { return SixteenToNine(X.ClientGeometry(fitted->window)); }, kWait))
+      << xdriver::ToString(X.ClientGeometry(fitted->window));
+  ExpectPlaced("3-1280x720", 0, true);
+
+  if (monitors.size() < 2) {
+    X.Press("alt+F4");
+    EXPECT_TRUE(Ended(kWait));
+    return;
+  }
+  // Moved to the second monitor, the next videos are placed on it.
+  const Rect area = WorkAreaOf(monitors[1]);
+  MoveTo(area.x + 40, area.y + 40);
+  ASSERT_TRUE(xdriver::WaitFor([&] { return MonitorOf(X.OuterGeometry(top)) == 1; }, kWait))
+      << "the window manager did not move the window to the second monitor: "
+      << xdriver::ToString(X.OuterGeometry(top));
+  const std::optional<PlayerRun> second = Play(small, fitted->pid, 640, 360);
+  ASSERT_TRUE(second.has_value()) << "the 640 x 360 video did not start playing again";
+  ExpectPlaced("4-640x360-second", 1);
+  const std::optional<PlayerRun> secondWide = Open(wide, second->pid);
+  ASSERT_TRUE(secondWide.has_value()) << "the 1280 x 720 video did not start playing again";
+  EXPECT_TRUE(
+      xdriver::WaitFor([&] { return SixteenToNine(X.ClientGeometry(secondWide->window)); }, kWait));
+  ExpectPlaced("5-1280x720-second", 1, true);
+
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
 }  // namespace
