@@ -905,12 +905,13 @@ class DesktopTest : public ProgramTest {
   }
 
   // A video of that size made here; any codec in a file named ".bik" plays.
-  std::string MakeVideo(int width, int height) {
+  std::string MakeVideo(int width, int height, int seconds = 20) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const fs::path file = dir / (size + ".bik");
     const std::string command =
         "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size +
-        ":rate=5:duration=20 -c:v mpeg4 -q:v 20 -f avi '" + file.string() + "'";
+        ":rate=5:duration=" + std::to_string(seconds) + " -c:v mpeg4 -q:v 20 -f avi '" +
+        file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return file.string();
   }
@@ -1400,10 +1401,86 @@ class MonitorTest : public DesktopTest {
     XSync(display, False);
   }
 
+  // Full screen on monitor m as a user sees it: the window and its client area over exactly
+  // that monitor, in the window manager's full-screen state, nothing of a panel on it left.
+  bool CoversTheMonitor(XWindow drawing, const Rect& m) {
+    const Rect strip = PanelStrip();
+    return X.ClientGeometry(top) == m && X.ClientGeometry(drawing) == m &&
+           X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
+           (strip.width == 0 || !Inside(strip, m) || !X.RootReadable() ||
+            X.Grab(strip).Share(kPanelColour) == 0.0);
+  }
+  // Waits until the monitor shows the video over all of it, and keeps that picture, with one of
+  // the whole screen beside it.
+  bool MonitorShowsVideo(const Rect& m, int videoWidth, int videoHeight, const std::string& what) {
+    // The player letterboxes a video of another shape than the monitor's.
+    const double scale = std::min(static_cast<double>(m.width) / videoWidth,
+                                  static_cast<double>(m.height) / videoHeight);
+    const double bars = 1.0 - scale * videoWidth * scale * videoHeight / (m.width * m.height);
+    std::optional<xdriver::Image> shown;
+    xdriver::WaitFor(
+        [&] {
+          xdriver::Image image = X.RootReadable() ? X.Grab(m) : X.GrabWindow(top);
+          if (!ShowsVideo(image) || image.Share(Rgb{0, 0, 0}) > bars + 0.05) return false;
+          shown = std::move(image);
+          return true;
+        },
+        kWait);
+    if (!shown) return false;
+    fs::create_directories(VIDORRA_SCREENSHOT_DIR);
+    const std::string name = Desktop() + "-" + Layout() + "-" + what;
+    std::fprintf(stderr, "screenshot of the monitor: %s\n",
+                 shown->Save(std::string(VIDORRA_SCREENSHOT_DIR) + "/" + name + ".png").c_str());
+    Shot(Layout() + "-" + what + "-screen");
+    return true;
+  }
+
   static bool SixteenToNine(const Rect& r) {
     return r.width > 320 && std::abs(r.width * 9 - r.height * 16) <= 16;
   }
 };
+
+// Full screen covers exactly the monitor that holds the window, on each monitor in turn; F11
+// again and Escape give back exactly the bounds before.
+TEST_F(MonitorTest, FullScreenCoversExactlyTheMonitorThatHoldsTheWindow) {
+  const std::vector<Rect> monitors = Monitors();
+  ASSERT_FALSE(monitors.empty()) << "no monitors named by the session";
+  // Long enough to play through every monitor's full screen.
+  const std::optional<PlayerRun> run = Play(MakeVideo(800, 600, 120), 0, 800, 600);
+  ASSERT_TRUE(run.has_value()) << "the 800 x 600 video did not start playing";
+  const XWindow drawing = run->window;
+  Rect before = Settled([&] { return X.OuterGeometry(top); });
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i) + " " + xdriver::ToString(monitors[i]));
+    if (i > 0) {
+      const Rect area = WorkAreaOf(monitors[i]);
+      MoveTo(area.x + 40, area.y + 40);
+      ASSERT_TRUE(xdriver::WaitFor([&] { return MonitorOf(X.OuterGeometry(top)) == i; }, kWait))
+          << "the window manager did not move the window: "
+          << xdriver::ToString(X.OuterGeometry(top));
+      before = Settled([&] { return X.OuterGeometry(top); });
+    }
+    ASSERT_EQ(MonitorOf(before), i) << xdriver::ToString(before);
+    for (const char* leave : {"F11", "Escape"}) {
+      SCOPED_TRACE(leave);
+      X.Press("F11");
+      EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheMonitor(drawing, monitors[i]); }, kWait))
+          << DescribeFullScreen(drawing);
+      EXPECT_TRUE(MonitorShowsVideo(monitors[i], 800, 600,
+                                    "fullscreen-monitor" + std::to_string(i) + "-" + leave))
+          << "no video over the whole monitor";
+      std::printf("full screen on %s, %s, monitor %zu %s: window %s\n", Desktop().c_str(),
+                  Layout().c_str(), i, xdriver::ToString(monitors[i]).c_str(),
+                  xdriver::ToString(X.ClientGeometry(top)).c_str());
+      X.Press(leave);
+      EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before); }, kWait))
+          << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(before);
+      EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), before);
+    }
+  }
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
 
 TEST_F(MonitorTest, WindowsLieCentredInsideOneMonitorsWorkArea) {
   const std::vector<Rect> monitors = Monitors();
