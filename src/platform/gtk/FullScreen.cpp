@@ -75,8 +75,8 @@ void GtkForm::Perform(FullScreenState::Request request) {
     // (openbox) covers the monitor that holds the window, which is the same one.
     if (GdkWindow* window = gtk_widget_get_window(FWindow))
       gdk_window_set_fullscreen_mode(window, GDK_FULLSCREEN_ON_CURRENT_MONITOR);
-    gtk_window_fullscreen_on_monitor(GTK_WINDOW(FWindow), gtk_window_get_screen(GTK_WINDOW(FWindow)),
-                                     FFullScreenMonitor);
+    gtk_window_fullscreen_on_monitor(
+        GTK_WINDOW(FWindow), gtk_window_get_screen(GTK_WINDOW(FWindow)), FFullScreenMonitor);
   } else {
     gtk_window_unfullscreen(GTK_WINDOW(FWindow));
   }

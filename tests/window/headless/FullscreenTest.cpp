@@ -154,8 +154,8 @@ TEST_F(FullscreenTest, CoversTheMonitorThatHoldsTheWindowAndLeavingRestoresTheBo
     headless::SetMonitors(monitors);
     form->SetBounds(c.window.Left, c.window.Top, c.window.Width, c.window.Height);
     form->FullscreenMenuItem->Click();
-    EXPECT_EQ(BoundsOf(*form), (Bounds{c.covered.Left, c.covered.Top, c.covered.Width,
-                                       c.covered.Height}));
+    EXPECT_EQ(BoundsOf(*form),
+              (Bounds{c.covered.Left, c.covered.Top, c.covered.Width, c.covered.Height}));
     EXPECT_EQ(form->ClientWidth(), c.covered.Width);
     EXPECT_EQ(form->ClientHeight(), c.covered.Height);
     const headless::WindowState native = NativeState();
