@@ -11,8 +11,34 @@
 
 enum TBorderStyle { bsNone, bsSizeable };
 enum TPosition { poDesigned, poDesktopCenter };
+// Maximised by the user (the frame's button, a double-click on the title) or by the program.
+enum TWindowState { wsNormal, wsMaximized };
 
 class NativeWindow;
+
+// A rectangle in the desktop's logical pixels.
+struct TMonitorRect {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const TMonitorRect&) const = default;
+};
+// One monitor of the virtual screen.
+struct TMonitor {
+  int MonitorNum = 0;  // its index in Screen's list
+  bool Primary = false;
+  TMonitorRect BoundsRect;
+  TMonitorRect WorkareaRect;  // less the panels and task bar on it
+};
+
+// The index of the monitor that holds the largest part of rect; the primary one (the first
+// where none is marked) when none holds any of it; -1 for no monitors.
+int MonitorIndexOfRect(const std::vector<TMonitor>& monitors, const TMonitorRect& rect);
+
+// Where a window of width x height goes that is to be centred on the desktop: there, where
+// that lies wholly inside one monitor's work area (one monitor with no panel in the way always
+// gives it); otherwise centred on the work area of monitors[monitor], so wholly inside wherever
+// it fits. An index outside the list takes the desktop's centre.
+TMonitorRect CentreOnMonitors(int width, int height, const TMonitorRect& desktop,
+                              const std::vector<TMonitor>& monitors, int monitor);
 
 // The largest outer width or height a form takes, as window systems hold sizes in 16 bits
 // (X11) or clamp them (Win32); a larger request is held at it.
@@ -64,8 +90,16 @@ class TForm : public TObject {
   TMainMenu* Menu() const { return FMenu; }
   void SetMenu(TMainMenu* menu);
 
+  // The monitor that holds the largest part of the window; the primary one when none does.
+  TMonitor Monitor() const;
+
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition position);
+
+  // While maximised the window system places the window; restoring gives back the bounds from
+  // before. Full screen entered from a maximised window keeps the state.
+  TWindowState WindowState() const { return FWindowState; }
+  void SetWindowState(TWindowState state);
 
   // The density the definition was laid out at; sizes are scaled to the screen's when loaded.
   int PixelsPerInch() const { return FPixelsPerInch; }
@@ -107,6 +141,9 @@ class TForm : public TObject {
   // The window system told its frame only now: the size set last (client or outer) stays, and
   // a form shown centred on the desktop is centred again.
   void NativeFrameChanged();
+  // The window system maximised or restored the window (user or window manager); the bounds
+  // that go with it are reported apart.
+  void NativeWindowStateChanged(TWindowState state) { FWindowState = state; }
   // The window system asks to close the window (its close button).
   void NativeCloseRequest() { Close(); }
   // The window system shows the window for the first time, placed.
@@ -129,6 +166,7 @@ class TForm : public TObject {
   TBorderStyle FBorderStyle = bsSizeable;
   TMainMenu* FMenu = nullptr;
   TPosition FPosition = poDesigned;
+  TWindowState FWindowState = wsNormal;
   int FPixelsPerInch = 96;
   bool FVisible = false;
   bool FDestroyed = false;
@@ -155,6 +193,11 @@ class TScreen : public TObject {
   int WorkAreaWidth() const;
   int WorkAreaHeight() const;
   int PixelsPerInch() const;
+  // The monitors, as the window system lists them now; always at least one. An index outside
+  // [0, MonitorCount()) throws Exception.
+  int MonitorCount() const;
+  TMonitor Monitors(int index) const;
+  std::vector<TMonitor> MonitorList() const;
 
  private:
   TCursor FCursor = crDefault;

@@ -3,6 +3,10 @@
 // window so it can be tested alone.
 #pragma once
 
+#include <vector>
+
+#include "../platform/Forms.h"
+
 // Grows the short side of the client area so that it takes the video's aspect ratio: a client
 // area narrower than the video gets its width from its height, any other its height from its
 // width. The ratios are compared in long double; the new side is rounded to nearest, halves to
@@ -39,9 +43,7 @@ bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int c
                         int minWidth, int minHeight, int& clientWidth, int& clientHeight);
 
 // A rectangle on the screen: its top left corner and its size, in pixels.
-struct TScreenRect {
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-};
+using TScreenRect = TMonitorRect;
 
 // Where a windowed form goes for a video: the client size and the outer rectangle to apply.
 struct TWindowPlacement {
@@ -51,13 +53,17 @@ struct TWindowPlacement {
 };
 
 // The placement of a window now at window (outer) with a client of clientWidth x clientHeight,
-// for a video of videoWidth x videoHeight, on a work area and a desktop, where the window system
-// grants no client smaller than minWidth x minHeight. The client is FitVideoToWorkArea's, the
-// frame the window's own. A window of the video's own size is centred on the desktop; one that
-// had to be fitted is centred in the work area, never above or left of it, even when not even
-// the smallest window fits. A window whose client is already that size stays where it is.
+// for a video of videoWidth x videoHeight, on these monitors and the desktop around them, where
+// the window system grants no client smaller than minWidth x minHeight. The monitor is the one
+// holding most of the window (MonitorIndexOfRect). The client is FitVideoToWorkArea's for that
+// monitor's work area, the frame the window's own. A window of the video's own size is centred
+// on the desktop where that lies wholly inside one monitor's work area, else centred on its
+// monitor's work area (CentreOnMonitors); one that had to be fitted is centred in its monitor's
+// work area, never above or left of it, even when not even the smallest window fits. A window
+// whose client is already that size stays where it is.
 TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScreenRect& window,
-                                     int clientWidth, int clientHeight, const TScreenRect& workArea,
+                                     int clientWidth, int clientHeight,
+                                     const std::vector<TMonitor>& monitors,
                                      const TScreenRect& desktop, int minWidth, int minHeight);
 
 // The aspect rule as the window applies it: FitClientToVideo, except for a video whose shape

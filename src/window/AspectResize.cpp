@@ -8,6 +8,8 @@ void TPlayForm::FormResize(TObject* /*Sender*/) {
   // Not in full screen: the border change on the way in must not reshape the window whose
   // bounds are about to be saved.
   if (Menu() == nullptr || FullscreenMenuItem->Checked()) return;
+  // Nor while maximised: the window system holds that size, and the player letterboxes.
+  if (WindowState() == wsMaximized) return;
   if (FFileName.empty() || FVideoWidth <= 0 || FVideoHeight <= 0) return;
   if (ClientWidth() <= 0 || ClientHeight() <= 0) return;
 

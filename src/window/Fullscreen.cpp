@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Full screen and the keyboard: a borderless, menu-less, topmost window over the desktop, and
+// Full screen and the keyboard: a borderless, menu-less, topmost window over its monitor, and
 // the menu's shortcuts served by hand while the menu bar is detached.
 #include "PlayForms.h"
 
@@ -17,11 +17,14 @@ void TPlayForm::FullscreenMenuItemClick(TObject* /*Sender*/) {
     FSavedLeft = Left();
     FSavedHeight = Height();
     FSavedWidth = Width();
+    // The monitor that holds the window, not the whole desktop: over several monitors the
+    // desktop's box has parts no monitor shows, and the picture's middle on a seam.
+    const TMonitorRect monitor = Monitor().BoundsRect;
     SetMenu(nullptr);
-    SetTop(0);
-    SetLeft(0);
-    SetClientHeight(Screen->DesktopHeight());
-    SetClientWidth(Screen->DesktopWidth());
+    SetTop(monitor.Top);
+    SetLeft(monitor.Left);
+    SetClientHeight(monitor.Height);
+    SetClientWidth(monitor.Width);
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, StackingOnly);
   } else {
     SetBorderStyle(bsSizeable);

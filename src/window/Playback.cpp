@@ -125,15 +125,13 @@ void TPlayForm::LoadFile(const String& Path) {
     return;
   }
 
-  // Windowed only: full screen keeps its bounds. A window larger than the work area would put
-  // its frame, even its caption and menu, where no one can reach them: the placement fits it
-  // to the work area then.
-  if (BorderStyle() != bsNone) {
+  // Windowed only: full screen and a maximised window keep their bounds. A window larger than
+  // the work area would put its frame, even its caption and menu, where no one can reach them:
+  // the placement fits it to the work area then.
+  if (BorderStyle() != bsNone && WindowState() != wsMaximized) {
     const TWindowPlacement placement =
         PlaceWindowForVideo(FVideoWidth, FVideoHeight, {Left(), Top(), Width(), Height()},
-                            ClientWidth(), ClientHeight(),
-                            {Screen->WorkAreaLeft(), Screen->WorkAreaTop(), Screen->WorkAreaWidth(),
-                             Screen->WorkAreaHeight()},
+                            ClientWidth(), ClientHeight(), Screen->MonitorList(),
                             {Screen->DesktopLeft(), Screen->DesktopTop(), Screen->DesktopWidth(),
                              Screen->DesktopHeight()},
                             MinClientWidth(), MinClientHeight());

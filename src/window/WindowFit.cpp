@@ -186,8 +186,13 @@ int Centred(int start, int extent, int size) {
 }  // namespace
 
 TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScreenRect& window,
-                                     int clientWidth, int clientHeight, const TScreenRect& workArea,
+                                     int clientWidth, int clientHeight,
+                                     const std::vector<TMonitor>& monitors,
                                      const TScreenRect& desktop, int minWidth, int minHeight) {
+  const int monitor = MonitorIndexOfRect(monitors, window);
+  // No monitor listed: the desktop is all there is.
+  const TScreenRect workArea =
+      monitor < 0 ? desktop : monitors[static_cast<std::size_t>(monitor)].WorkareaRect;
   const int frameWidth = window.Width - clientWidth, frameHeight = window.Height - clientHeight;
   int width = clientWidth, height = clientHeight;
   const bool fitted = FitVideoToWorkArea(videoWidth, videoHeight, clientWidth, clientHeight,
@@ -208,8 +213,10 @@ TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScr
     bounds.Left = workArea.Left + std::max(Centred(0, workArea.Width, bounds.Width), 0);
     bounds.Top = workArea.Top + std::max(Centred(0, workArea.Height, bounds.Height), 0);
   } else {
-    bounds.Left = Centred(desktop.Left, desktop.Width, bounds.Width);
-    bounds.Top = Centred(desktop.Top, desktop.Height, bounds.Height);
+    const TScreenRect place =
+        CentreOnMonitors(bounds.Width, bounds.Height, desktop, monitors, monitor);
+    bounds.Left = place.Left;
+    bounds.Top = place.Top;
   }
   return placement;
 }

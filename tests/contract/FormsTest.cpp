@@ -219,6 +219,41 @@ TEST_F(FormsContract, TopmostChangeLeavesTheBoundsAlone) {
   EXPECT_EQ(Bounds::Of(*form), before);
 }
 
+// Maximised, the form covers the work area and reads so; restored, it has exactly the bounds
+// from before, twice over, and its setters act on it again.
+TEST_F(FormsContract, MaximiseCoversTheWorkAreaAndRestoreGivesBackTheBounds) {
+  ASSERT_TRUE(WaitUntil([&] { return form->Left() == 100 && form->Top() == 80; }));
+  const Bounds before = Bounds::Of(*form);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  ResizeLog resizes;
+  resizes.Attach(*form);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const int resized = resizes.count;
+    form->SetWindowState(wsMaximized);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    // Over the work area, within the frame that a maximised window may lose.
+    EXPECT_TRUE(WaitUntil([&] {
+      return form->Width() >= Screen->WorkAreaWidth() - 16 &&
+             form->Height() >= Screen->WorkAreaHeight() - 40;
+    })) << testing::PrintToString(Bounds::Of(*form));
+    EXPECT_LE(form->Width(), Screen->WorkAreaWidth() + 16);
+    EXPECT_LE(form->Height(), Screen->WorkAreaHeight() + 16);
+    EXPECT_GT(resizes.count, resized);
+    Settle();
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+
+    form->SetWindowState(wsNormal);
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_TRUE(WaitUntil([&] { return Bounds::Of(*form) == before; }))
+        << testing::PrintToString(Bounds::Of(*form));
+    Settle();
+    EXPECT_EQ(form->WindowState(), wsNormal);
+  }
+  form->SetClientWidth(before.clientWidth + 20);
+  EXPECT_TRUE(WaitUntil([&] { return form->ClientWidth() == before.clientWidth + 20; }));
+}
+
 // A form laid out at twice the screen's density comes up at half its designed size.
 class HalfScaleForm : public TForm {
  public:
@@ -252,6 +287,22 @@ TEST_F(FormsContract, DesktopCenterPositionCentresTheFormWhenShown) {
   EXPECT_EQ(centred->Left(), left);
   EXPECT_EQ(centred->Top(), top);
   EXPECT_TRUE(WaitUntil([&] { return centred->Left() == left && centred->Top() == top; }));
+}
+
+TEST_F(FormsContract, MonitorIsTheOneHoldingTheWindow) {
+  const int count = Screen->MonitorCount();
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i));
+    const TMonitorRect work = Screen->Monitors(i).WorkareaRect;
+    const int width = std::min(work.Width / 2, 400), height = std::min(work.Height / 2, 300);
+    const int left = work.Left + (work.Width - width) / 2,
+              top = work.Top + (work.Height - height) / 2;
+    form->SetBounds(left, top, width, height);
+    ASSERT_TRUE(WaitUntil([&] { return form->Left() == left && form->Top() == top; }));
+    const TMonitor monitor = form->Monitor();
+    EXPECT_EQ(monitor.MonitorNum, i);
+    EXPECT_EQ(monitor.WorkareaRect, work);
+  }
 }
 
 TEST_F(FormsContract, CloseOfTheMainFormEndsTheLoopButKeepsTheFormUntilLater) {
@@ -348,6 +399,38 @@ TEST(ScreenContract, CursorReadsBackAndTheDesktopHasASize) {
   EXPECT_EQ(Screen->Cursor(), crDefault);
   EXPECT_GT(Screen->DesktopWidth(), 0);
   EXPECT_GT(Screen->DesktopHeight(), 0);
+}
+
+bool Inside(const TMonitorRect& inner, const TMonitorRect& outer) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top &&
+         inner.Left + inner.Width <= outer.Left + outer.Width &&
+         inner.Top + inner.Height <= outer.Top + outer.Height;
+}
+
+TEST(ScreenContract, MonitorsLieOnTheDesktopWithOnePrimaryWhoseWorkAreaIsTheScreens) {
+  const int count = Screen->MonitorCount();
+  ASSERT_GE(count, 1);
+  const TMonitorRect desktop{Screen->DesktopLeft(), Screen->DesktopTop(), Screen->DesktopWidth(),
+                             Screen->DesktopHeight()};
+  int primaries = 0;
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i));
+    const TMonitor m = Screen->Monitors(i);
+    EXPECT_EQ(m.MonitorNum, i);
+    EXPECT_GT(m.BoundsRect.Width, 0);
+    EXPECT_GT(m.BoundsRect.Height, 0);
+    EXPECT_TRUE(Inside(m.BoundsRect, desktop));
+    EXPECT_GT(m.WorkareaRect.Width, 0);
+    EXPECT_GT(m.WorkareaRect.Height, 0);
+    EXPECT_TRUE(Inside(m.WorkareaRect, m.BoundsRect));
+    if (!m.Primary) continue;
+    ++primaries;
+    EXPECT_EQ(m.WorkareaRect, (TMonitorRect{Screen->WorkAreaLeft(), Screen->WorkAreaTop(),
+                                            Screen->WorkAreaWidth(), Screen->WorkAreaHeight()}));
+  }
+  EXPECT_EQ(primaries, 1);
+  EXPECT_THROW(Screen->Monitors(count), Exception);
+  EXPECT_THROW(Screen->Monitors(-1), Exception);
 }
 
 TEST(ApplicationContract, TitleReadsBackAndExeNameIsTheRunningFile) {

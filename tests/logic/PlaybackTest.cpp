@@ -252,8 +252,8 @@ TEST_F(PlaybackTest, VideoLargerThanTheWorkAreaIsFittedAndCentredInIt) {
     int clientWidth, clientHeight, left, top;
   };
   const Case cases[] = {
-      // Fits exactly: its own size, centred on the desktop as ever.
-      {"fits exactly", 0, 0, 656, 539, 640, 480, 640, 480, 184, 114},
+      // Fits exactly: its own size, in the work area, which the desktop's centre would leave.
+      {"fits exactly", 0, 0, 656, 539, 640, 480, 640, 480, 0, 0},
       {"1 px too wide", 0, 0, 655, 539, 640, 480, 639, 479, 0, 0},
       {"1 px too tall", 0, 0, 656, 538, 640, 480, 639, 479, 0, 0},
       {"too tall", 0, 0, 1024, 500, 640, 480, 588, 441, 210, 0},
@@ -356,6 +356,37 @@ TEST_F(PlaybackTest, FittedWindowsStayInTheWorkAreaAndKeepTheirSize) {
   EXPECT_EQ(Form->ClientHeight(), 709);
 }
 
+// Two monitors side by side, a panel at the bottom of the second: the window is placed on the
+// work area of the monitor that holds it, and the first window on the primary's.
+TEST_F(PlaybackTest, PlacesTheWindowOnTheMonitorThatHoldsIt) {
+  headless::SetMonitors({{0, true, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+                         {0, false, {1024, 0, 1280, 1024}, {1024, 0, 1280, 984}}});
+  Form->Show();
+  EXPECT_EQ(Form->Left(), (1024 - Form->Width()) / 2);
+  EXPECT_EQ(Form->Top(), (768 - Form->Height()) / 2);
+
+  // 656 x 419 outside.
+  PlayAndWait(Video("v.bik", 640, 360));
+  EXPECT_EQ(Form->ClientWidth(), 640);
+  EXPECT_EQ(Form->Left(), (1024 - 656) / 2);
+  EXPECT_EQ(Form->Top(), (768 - 419) / 2);
+
+  Form->StopPlayback();
+  Form->SetBounds(1500, 300, 400, 300);
+  // Fitted to the second monitor's room, 1264 x 925 inside the frame.
+  PlayAndWait(Video("v.bik", 1280, 960));
+  EXPECT_EQ(Form->ClientWidth(), 1233);
+  EXPECT_EQ(Form->ClientHeight(), 925);
+  EXPECT_EQ(Form->Left(), 1024 + (1280 - 1249) / 2);
+  EXPECT_EQ(Form->Top(), 0);
+  EXPECT_EQ(Form->Monitor().MonitorNum, 1);
+
+  Form->StopPlayback();
+  PlayAndWait(Video("v.bik", 640, 360));
+  EXPECT_EQ(Form->Left(), 1024 + (1280 - 656) / 2);
+  EXPECT_EQ(Form->Top(), (984 - 419) / 2);
+}
+
 TEST_F(PlaybackTest, FullScreenIsNotFittedToTheWorkArea) {
   headless::SetWorkArea(0, 0, 1024, 728);
   Form->SetBorderStyle(bsNone);
@@ -376,9 +407,9 @@ TEST_F(PlaybackTest, ExtremeReportedSizesStayBounded) {
   struct Case {
     int width, height;
   };
-  const Case cases[] = {{Max, Max},     {Max, 1},       {1, Max},     {Max - 1, Max - 2},
-                        {Max, 3},       {Max / 2, 480}, {Min, 480},   {640, Min},
-                        {-1, Max},      {Max, -1},      {Min + 1, Max}};
+  const Case cases[] = {{Max, Max}, {Max, 1},       {1, Max},      {Max - 1, Max - 2},
+                        {Max, 3},   {Max / 2, 480}, {Min, 480},    {640, Min},
+                        {-1, Max},  {Max, -1},      {Min + 1, Max}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
     Form->StopPlayback();

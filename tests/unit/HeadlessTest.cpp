@@ -134,6 +134,54 @@ TEST_F(Headless, WorkAreaIsTheDesktopUntilSetAndResetDropsIt) {
   EXPECT_EQ(Screen->WorkAreaHeight(), 768);
 }
 
+TEST_F(Headless, MonitorsAreOneShowingTheDesktopUntilSetAndResetDropsThem) {
+  headless::SetDesktop(-1280, 0, 2304, 1024);
+  headless::SetWorkArea(-1280, 30, 2304, 994);
+  ASSERT_EQ(Screen->MonitorCount(), 1);
+  TMonitor only = Screen->Monitors(0);
+  EXPECT_TRUE(only.Primary);
+  EXPECT_EQ(only.BoundsRect, (TMonitorRect{-1280, 0, 2304, 1024}));
+  EXPECT_EQ(only.WorkareaRect, (TMonitorRect{-1280, 30, 2304, 994}));
+
+  // The second left of the primary, its panel at the left; the primary's at the bottom.
+  headless::SetMonitors({{0, false, {-1024, 100, 1024, 768}, {-984, 100, 984, 768}},
+                         {0, true, {0, 0, 1280, 1024}, {0, 0, 1280, 984}}});
+  ASSERT_EQ(Screen->MonitorCount(), 2);
+  EXPECT_EQ(Screen->Monitors(1).MonitorNum, 1);
+  EXPECT_TRUE(Screen->Monitors(1).Primary);
+  EXPECT_EQ(Screen->Monitors(0).WorkareaRect, (TMonitorRect{-984, 100, 984, 768}));
+  EXPECT_EQ(Screen->DesktopLeft(), -1024);
+  EXPECT_EQ(Screen->DesktopTop(), 0);
+  EXPECT_EQ(Screen->DesktopWidth(), 2304);
+  EXPECT_EQ(Screen->DesktopHeight(), 1024);
+  EXPECT_EQ(Screen->WorkAreaLeft(), 0);
+  EXPECT_EQ(Screen->WorkAreaHeight(), 984);
+
+  struct Case {
+    const char* what;
+    TMonitorRect window;
+    int monitor;
+  };
+  const Case cases[] = {
+      {"wholly on the second", {-900, 200, 400, 300}, 0},
+      {"across the seam, mostly on the second", {-300, 200, 400, 300}, 0},
+      {"across the seam, mostly on the primary", {-100, 200, 400, 300}, 1},
+      {"half on each: the one listed first", {-200, 200, 400, 300}, 0},
+      {"above the second, where no monitor is", {-900, 0, 400, 100}, 1},
+      {"off every monitor", {5000, 5000, 400, 300}, 1},
+  };
+  TForm* form = NewForm();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    form->SetBounds(c.window.Left, c.window.Top, c.window.Width, c.window.Height);
+    EXPECT_EQ(form->Monitor().MonitorNum, c.monitor);
+  }
+
+  headless::Reset();
+  EXPECT_EQ(Screen->MonitorCount(), 1);
+  EXPECT_EQ(Screen->Monitors(0).BoundsRect, (TMonitorRect{0, 0, 1024, 768}));
+}
+
 // Any int a caller passes: the outer size is held at the limit, the client keeps the frame's
 // room, and no sum with the frame overflows (the sanitizer build runs this).
 TEST_F(Headless, ExtremeSizesAreHeldAtTheLimit) {

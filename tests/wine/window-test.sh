@@ -6,6 +6,7 @@
 #   - Ctrl+O, a path typed into the Open dialog and Enter start the stand-in player, which
 #     draws its colour over the whole client area, fitted to the video's size;
 #   - F11 covers the screen, Escape brings back the exact bounds from before;
+#   - the caption's double-click maximises and restores to the exact bounds, also around F11;
 #   - videos larger than the screen are fitted into it, the whole window on the screen;
 #   - Alt+F4 ends the program and leaves no player process behind;
 #   - started again: F10 and the arrow keys run Close and Homepage from the menu bar, and in
@@ -183,6 +184,49 @@ press Escape
 restored() { [ "$(main_geometry)" = "$windowed" ]; }
 check "Escape restores the exact bounds" until_true 15 restored
 check "the picture is back at the video's size" \
+  until_true 15 picture_box "$videoWidth $videoHeight $pictureLeft $pictureTop"
+
+# ---- Maximise and restore: the caption double-clicked twice, and maximised, F11, F11 ----
+# Back at exactly the bounds from before each time; maximised, the window covers the screen, its
+# frame at most a little beyond it (as Windows puts a maximised frame), and the picture stays
+# inside the screen.
+double_click_caption() {
+  local l t w h
+  read -r l t w h < <(main_geometry) || return 1
+  xdotool mousemove $((l + w / 2)) $((t + border + 6)) click --repeat 2 --delay 120 1
+}
+maximised() {
+  local l t w h
+  read -r l t w h < <(main_geometry) || return 1
+  [ "$l" -le 0 ] && [ "$t" -le 0 ] && [ $((l + w)) -ge "$screenWidth" ] &&
+    [ $((t + h)) -ge $((screenHeight - 60)) ] && [ "$w" -le $((screenWidth + 16)) ] &&
+    [ "$h" -le $((screenHeight + 16)) ]
+}
+picture_on_screen() {
+  shot "$work/now.png" && box=$(box_of "$work/now.png" "$picture") && [ "$box" != none ] &&
+    read -r pw ph px py <<<"$box" && [ "$pw" -gt "$videoWidth" ] &&
+    [ $((px + pw)) -le "$screenWidth" ] && [ $((py + ph)) -le "$screenHeight" ]
+}
+for round in 1 2; do
+  double_click_caption
+  check "a double-click on the caption maximises ($round)" until_true 15 maximised
+  check "the picture grows with the window, inside the screen ($round)" \
+    until_true 15 picture_on_screen
+  shot "$work/maximised.png"
+  double_click_caption
+  check "a second double-click restores the exact bounds ($round)" until_true 15 restored
+done
+double_click_caption
+check "maximised again" until_true 15 maximised
+read -r maxLeft maxTop maxWidth maxHeight < <(main_geometry)
+press F11
+check "F11 from the maximised window covers the screen" until_true 15 fullscreen
+press F11
+maximised_again() { [ "$(main_geometry)" = "$maxLeft $maxTop $maxWidth $maxHeight" ]; }
+check "F11 again gives the maximised window back" until_true 15 maximised_again
+double_click_caption
+check "restoring it then gives back the exact bounds from before" until_true 15 restored
+check "the picture is back at the video's size after the restore" \
   until_true 15 picture_box "$videoWidth $videoHeight $pictureLeft $pictureTop"
 
 # open_sized FILE SIZE: a stand-in video of SIZE (WxH) at FILE, opened; its Windows path in

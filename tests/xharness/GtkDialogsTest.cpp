@@ -2,6 +2,8 @@
 // The backend's dialogs, answered from another X connection: message boxes and the Open dialog.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <string>
@@ -11,6 +13,8 @@
 #include "TestSupport.h"
 #include "WinApi.h"
 #include "XDriver.h"
+// After the layer's headers, which define TRUE and FALSE their own way.
+#include <gtk/gtk.h>
 
 using namespace gtkwindowtest;
 
@@ -100,5 +104,58 @@ TEST_F(GtkWindowTest, OpenDialogGivesBackANameThatIsNoUtf8) {
   ASSERT_TRUE(executed);
   EXPECT_EQ(StringToFileName(dialog.FileName()), name);
   EXPECT_TRUE(FileExists(dialog.FileName()));
+}
+// The folder the next Open dialog shows: read from the chooser while it runs, then cancelled.
+std::string FolderTheDialogShows(TForm& owner) {
+  std::string folder = "(no chooser)";
+  const guint timer = g_timeout_add(
+      500,
+      [](gpointer data) -> gboolean {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* item = windows; item != nullptr; item = item->next) {
+          if (!GTK_IS_FILE_CHOOSER_DIALOG(item->data) ||
+              !gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            continue;
+          gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(item->data));
+          *static_cast<std::string*>(data) = current != nullptr ? current : "(none)";
+          g_free(current);
+          gtk_dialog_response(GTK_DIALOG(item->data), GTK_RESPONSE_CANCEL);
+        }
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+      },
+      &folder);
+  TOpenDialog dialog(&owner);
+  dialog.SetFilter(u"Bink video (*.bik)|*.bik");
+  const bool executed = dialog.Execute();
+  g_source_remove(timer);
+  EXPECT_FALSE(executed);
+  return folder;
+}
+
+// Each Open dialog starts in the folder of the file chosen last; a cancelled one changes nothing.
+TEST_F(GtkWindowTest, OpenDialogStartsInTheFolderOfTheFileChosenLast) {
+  const testsupport::TempDir temp("xharness");
+  const std::string first = temp.Path().string() + "/first",
+                    second = temp.Path().string() + "/second";
+  for (const std::string& dir : {first, second}) {
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    std::ofstream(dir + "/video.bik") << "x";
+  }
+  const XWindow top = ShowAndFind();
+  ASSERT_NE(top, 0u);
+  for (const std::string& dir : {first, second}) {
+    SCOPED_TRACE(dir);
+    TOpenDialog dialog(form.get());
+    dialog.SetFilter(u"Bink video (*.bik)|*.bik");
+    {
+      DialogAnswerer answer("Open", dir + "/video.bik", "ctrl+l");
+      ASSERT_TRUE(dialog.Execute());
+      EXPECT_TRUE(answer.found);
+    }
+    EXPECT_EQ(FolderTheDialogShows(*form), dir);
+    // Cancelled: the next one is in the same folder.
+    EXPECT_EQ(FolderTheDialogShows(*form), dir);
+  }
 }
 }  // namespace

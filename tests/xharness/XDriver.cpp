@@ -431,11 +431,14 @@ bool Driver::Activate(XWindow window, Clock::duration timeout, const std::functi
   return WaitFor([&] { return ActiveWindow() == window; }, timeout, pump);
 }
 
-void Driver::ChangeState(XWindow window, bool add, const std::string& state) {
+void Driver::ChangeState(XWindow window, bool add, const std::string& state,
+                         const std::string& second) {
   Display* dpy = D(FDisplay);
+  const long other =
+      second.empty() ? 0 : static_cast<long>(XInternAtom(dpy, second.c_str(), False));
   SendToWindowManager(
       dpy, window, "_NET_WM_STATE",
-      {add ? 1 : 0, static_cast<long>(XInternAtom(dpy, state.c_str(), False)), 0, 2});
+      {add ? 1 : 0, static_cast<long>(XInternAtom(dpy, state.c_str(), False)), other, 2});
 }
 
 void Driver::RequestClose(XWindow window) {

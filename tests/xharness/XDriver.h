@@ -126,8 +126,9 @@ class Driver {
   // Asks the window manager to close the window, as its close button does.
   void RequestClose(XWindow window);
   // Asks the window manager to add or remove a _NET_WM_STATE_* state, as a pager or the window
-  // manager's own rules do.
-  void ChangeState(XWindow window, bool add, const std::string& state);
+  // manager's own rules do; two at once with second (maximised is _VERT and _HORZ).
+  void ChangeState(XWindow window, bool add, const std::string& state,
+                   const std::string& second = {});
 
   // "ctrl+o", "F11", "alt+F4", "shift+ctrl+Escape": modifiers, then an X key name.
   void Press(const std::string& combo);

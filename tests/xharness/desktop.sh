@@ -4,9 +4,23 @@
 # folder of its own, the desktop's window manager and, on X servers, a 32-px panel that
 # reserves its strip of the screen.
 #   desktop.sh DESKTOP PANEL COMMAND [ARGS...]
-# DESKTOP: openbox, mutter, kwin, xfwm4 (each on Xvfb) or mutter-wayland (mutter's headless
-# Wayland session, the command on its Xwayland, no panel). PANEL: the xharness_panel program.
-# Exits with the command's status; 77 when the desktop is not installed (a failure under CI).
+# DESKTOP: openbox, mutter, kwin, xfwm4 (each on an X server) or mutter-wayland (mutter's
+# headless Wayland session, the command on its Xwayland, no panel). PANEL: the xharness_panel
+# program. Exits with the command's status; 77 when the desktop is not installed (a failure
+# under CI).
+# VIDORRA_DESKTOP_LAYOUT chooses the monitors (X servers only):
+#   single        one 1024x768 monitor on Xvfb (the default)
+#   side-by-side  two 1024x768, the second right of the primary
+#   above         two 1024x768, the second above the primary
+#   left          two 1024x768, the second left of the primary
+#   mixed         a 1280x1024 primary, a 1024x768 second right of it
+# Two monitors are real RandR outputs of Xorg's dummy driver, which GDK and every window
+# manager see. VIDORRA_DESKTOP_PANEL puts the panel at the top (the default), bottom or left:
+# on the primary monitor where that edge is the screen's, else on the second (struts count from
+# the screen's edges). The command gets VIDORRA_TEST_DESKTOP, VIDORRA_TEST_LAYOUT,
+# VIDORRA_TEST_MONITORS (WIDTHxHEIGHT+X+Y each, the primary first), VIDORRA_TEST_PANEL (the
+# panel's thickness), VIDORRA_TEST_PANEL_EDGE and VIDORRA_TEST_PANEL_RECT (the strip as
+# "X Y WIDTH HEIGHT").
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -15,6 +29,21 @@ desktop=$1
 panel=$2
 shift 2
 readonly panel_height=32
+layout=${VIDORRA_DESKTOP_LAYOUT:-single}
+panel_edge=${VIDORRA_DESKTOP_PANEL:-top}
+# The monitors, primary first: WIDTHxHEIGHT+X+Y each.
+case $layout in
+  single) monitors=(1024x768+0+0) ;;
+  side-by-side) monitors=(1024x768+0+0 1024x768+1024+0) ;;
+  above) monitors=(1024x768+0+768 1024x768+0+0) ;;
+  left) monitors=(1024x768+1024+0 1024x768+0+0) ;;
+  mixed) monitors=(1280x1024+0+0 1024x768+1280+0) ;;
+  *) echo "$0: unknown layout $layout" >&2; exit 2 ;;
+esac
+case $panel_edge in
+  top | bottom | left) ;;
+  *) echo "$0: unknown panel edge $panel_edge" >&2; exit 2 ;;
+esac
 
 say() { echo "desktop $desktop: $*" >&2; }
 
@@ -36,9 +65,13 @@ case $desktop in
 esac
 for tool in "$need" dbus-run-session xprop; do command -v "$tool" >/dev/null || missing "$tool"; done
 if [ "$desktop" = mutter-wayland ]; then
+  [ "$layout" = single ] || { echo "$0: mutter-wayland has one monitor here" >&2; exit 2; }
   command -v Xwayland >/dev/null || missing Xwayland
-else
+elif [ "$layout" = single ]; then
   command -v Xvfb >/dev/null || missing Xvfb
+else
+  for tool in Xorg xrandr; do command -v "$tool" >/dev/null || missing "$tool"; done
+  [ -e /usr/lib/xorg/modules/drivers/dummy_drv.so ] || missing "Xorg's dummy video driver"
 fi
 
 # The session's own bus: started by dbus-run-session, ended with it. What the bus starts
@@ -107,10 +140,51 @@ wait_for() {
   return 1
 }
 wm_ready() { xprop -display "$DISPLAY" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-# The work area's top is below the panel once the window manager has taken in its strut.
+# The size, place and far corner of one WIDTHxHEIGHT+X+Y.
+geometry() {
+  local g=$1
+  w=${g%%x*} g=${g#*x}
+  h=${g%%+*} g=${g#*+}
+  x=${g%%+*} y=${g#*+}
+  right=$((x + w)) bottom=$((y + h))
+}
+# The screen's size: the box around the monitors, which start at 0, 0.
+screen_w=0 screen_h=0
+for m in "${monitors[@]}"; do
+  geometry "$m"
+  ((right > screen_w)) && screen_w=$right
+  ((bottom > screen_h)) && screen_h=$bottom
+done
+# The panel's monitor, and its strip there.
+panel_monitor="" panel_rect=""
+for m in "${monitors[@]}"; do
+  geometry "$m"
+  case $panel_edge in
+    top) ((y == 0)) || continue; panel_rect="$x $y $w $panel_height" ;;
+    bottom) ((bottom == screen_h)) || continue; panel_rect="$x $((bottom - panel_height)) $w $panel_height" ;;
+    left) ((x == 0)) || continue; panel_rect="$x $y $panel_height $h" ;;
+  esac
+  panel_monitor="$x $y $w $h"
+  break
+done
+[ -n "$panel_monitor" ] || { echo "$0: no monitor of $layout has its $panel_edge edge on the screen's" >&2; exit 2; }
+
+# The work area the window manager announces for the first workspace, as X Y WIDTH HEIGHT. Every
+# window manager here takes a strip along the screen's edge off it once it has taken in the
+# panel's strut.
+workarea() {
+  xprop -display "$DISPLAY" -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //p' |
+    cut -d, -f1-4 | tr -d ,
+}
 panel_reserved() {
-  xprop -display "$DISPLAY" -root _NET_WORKAREA 2>/dev/null |
-    grep -Eq "= [0-9]+, $panel_height, "
+  local ax ay ah
+  read -r ax ay _ ah <<<"$(workarea)"
+  [ -n "$ah" ] || return 1
+  case $panel_edge in
+    top) ((ay == panel_height)) ;;
+    bottom) ((ay + ah == screen_h - panel_height)) ;;
+    left) ((ax == panel_height)) ;;
+  esac
 }
 
 start_xvfb() {
@@ -120,6 +194,72 @@ start_xvfb() {
   pids+=($!)
   wait_for grep -qx '[0-9][0-9]*' "$dir/displayfd" || fail "no X server started"
   export DISPLAY=":$(cat "$dir/displayfd")"
+}
+
+start_xorg() {
+  cat >"$dir/xorg.conf" <<CONF
+Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+  Option "AutoEnableDevices" "false"
+  Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 262144
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 4096 4096
+  EndSubSection
+EndSection
+CONF
+  Xorg -config "$dir/xorg.conf" -logfile "$dir/xorg.log" -displayfd 3 -nolisten tcp -noreset \
+    3>"$dir/displayfd" </dev/null >"$dir/xorg-output.log" 2>&1 &
+  pids+=($!)
+  wait_for grep -qx '[0-9][0-9]*' "$dir/displayfd" || fail "no X server started"
+  export DISPLAY=":$(cat "$dir/displayfd")"
+  apply_layout
+}
+
+# Each output DUMMYn shows one monitor at its place; the first is the primary. Set once the
+# server runs, and again once the window manager does: mutter lays the outputs out its own way
+# when it starts.
+apply_layout() {
+  local i args=()
+  for i in "${!monitors[@]}"; do
+    geometry "${monitors[i]}"
+    # Refused where the output has the mode already; --mode below fails where it has none.
+    xrandr --addmode "DUMMY$i" "${w}x$h" 2>/dev/null || true
+    args+=(--output "DUMMY$i" --mode "${w}x$h" --pos "${x}x$y")
+    ((i == 0)) && args+=(--primary)
+  done
+  xrandr --fb "${screen_w}x$screen_h" "${args[@]}" || fail "xrandr could not set $layout"
+  wait_for layout_shown || fail "the X server does not show the monitors of $layout"
+}
+# xrandr --listmonitors shows each monitor as WIDTH/mmxHEIGHT/mm+X+Y.
+layout_shown() {
+  local i list
+  list=$(xrandr --listmonitors) || return 1
+  [ "$(head -n 1 <<<"$list")" = "Monitors: ${#monitors[@]}" ] || return 1
+  for i in "${!monitors[@]}"; do
+    geometry "${monitors[i]}"
+    grep -Eq " ${w}/[0-9]+x${h}/[0-9]+\+${x}\+${y} +DUMMY$i\$" <<<"$list" || return 1
+  done
+}
+
+start_x() {
+  if [ "$layout" = single ]; then start_xvfb; else start_xorg; fi
 }
 
 start_wayland() {
@@ -138,22 +278,22 @@ start_wayland() {
 
 case $desktop in
   openbox)
-    start_xvfb
+    start_x
     openbox --config-file "$here/openbox-rc.xml" --sm-disable </dev/null >"$dir/wm.log" 2>&1 &
     pids+=($!)
     ;;
   mutter)
-    start_xvfb
+    start_x
     XDG_CURRENT_DESKTOP=GNOME mutter --x11 --replace --sm-disable </dev/null >"$dir/wm.log" 2>&1 &
     pids+=($!)
     ;;
   kwin)
-    start_xvfb
+    start_x
     XDG_CURRENT_DESKTOP=KDE QT_QPA_PLATFORM=xcb kwin_x11 --replace </dev/null >"$dir/wm.log" 2>&1 &
     pids+=($!)
     ;;
   xfwm4)
-    start_xvfb
+    start_x
     XDG_CURRENT_DESKTOP=XFCE xfwm4 --replace --sm-client-disable </dev/null >"$dir/wm.log" 2>&1 &
     pids+=($!)
     ;;
@@ -163,14 +303,17 @@ case $desktop in
     ;;
 esac
 wait_for wm_ready || fail "the window manager did not start"
+[ "$layout" = single ] || [ "$desktop" = mutter-wayland ] || apply_layout
 
 if [ "$desktop" != mutter-wayland ]; then
-  "$panel" "$panel_height" </dev/null >"$dir/panel.log" 2>&1 &
+  # shellcheck disable=SC2086 # the monitor's four numbers
+  "$panel" "$panel_height" "$panel_edge" $panel_monitor </dev/null >"$dir/panel.log" 2>&1 &
   pids+=($!)
   wait_for panel_reserved || fail "the window manager did not reserve the panel's strip"
-  export VIDORRA_TEST_PANEL=$panel_height
+  export VIDORRA_TEST_PANEL=$panel_height VIDORRA_TEST_PANEL_EDGE=$panel_edge
+  export VIDORRA_TEST_PANEL_RECT=$panel_rect
 fi
-
 say "DISPLAY=$DISPLAY"
-export VIDORRA_TEST_DESKTOP=$desktop
+export VIDORRA_TEST_DESKTOP=$desktop VIDORRA_TEST_LAYOUT=$layout
+export VIDORRA_TEST_MONITORS="${monitors[*]}"
 "$@"

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "../System.h"
 #include "Native.h"
 
 namespace {
@@ -111,10 +114,29 @@ void TForm::SetMenu(TMainMenu* menu) {
 
 void TForm::SetPosition(TPosition position) { FPosition = position; }
 
+void TForm::SetWindowState(TWindowState state) {
+  if (state == FWindowState) return;
+  FWindowState = state;
+  FNative->SetWindowState(state);
+}
+
+namespace {
+// A form shown centred on the desktop: on the primary monitor where the desktop's centre would
+// put it across monitors or under a panel.
+TMonitorRect DesktopCentred(int width, int height) {
+  const std::vector<TMonitor> monitors = Screen->MonitorList();
+  // An empty rectangle lies on no monitor: the primary one.
+  return CentreOnMonitors(width, height,
+                          TMonitorRect{Screen->DesktopLeft(), Screen->DesktopTop(),
+                                       Screen->DesktopWidth(), Screen->DesktopHeight()},
+                          monitors, MonitorIndexOfRect(monitors, TMonitorRect{}));
+}
+}  // namespace
+
 void TForm::Show() {
   if (FPosition == poDesktopCenter) {
-    ApplyBounds(Screen->DesktopLeft() + (Screen->DesktopWidth() - FWidth) / 2,
-                Screen->DesktopTop() + (Screen->DesktopHeight() - FHeight) / 2, FWidth, FHeight);
+    const TMonitorRect place = DesktopCentred(FWidth, FHeight);
+    ApplyBounds(place.Left, place.Top, FWidth, FHeight);
   }
   FVisible = true;
   FNative->Show();
@@ -184,8 +206,9 @@ void TForm::NativeFrameChanged() {
   }
   int left = FLeft, top = FTop;
   if (FVisible && FPosition == poDesktopCenter) {
-    left = Screen->DesktopLeft() + (Screen->DesktopWidth() - width) / 2;
-    top = Screen->DesktopTop() + (Screen->DesktopHeight() - height) / 2;
+    const TMonitorRect place = DesktopCentred(width, height);
+    left = place.Left;
+    top = place.Top;
   }
   ApplyBounds(left, top, width, height);
 }
@@ -216,6 +239,93 @@ int TScreen::WorkAreaTop() const { return QueryArea(native::WorkArea).Top; }
 int TScreen::WorkAreaWidth() const { return QueryArea(native::WorkArea).Width; }
 int TScreen::WorkAreaHeight() const { return QueryArea(native::WorkArea).Height; }
 int TScreen::PixelsPerInch() const { return native::ScreenPixelsPerInch(); }
+
+std::vector<TMonitor> TScreen::MonitorList() const {
+  std::vector<TMonitor> monitors = native::Monitors();
+  if (monitors.empty()) {
+    // A window system that lists no monitor still has its desktop: one monitor showing it all.
+    TMonitor whole;
+    whole.Primary = true;
+    whole.BoundsRect = TMonitorRect{DesktopLeft(), DesktopTop(), DesktopWidth(), DesktopHeight()};
+    whole.WorkareaRect =
+        TMonitorRect{WorkAreaLeft(), WorkAreaTop(), WorkAreaWidth(), WorkAreaHeight()};
+    monitors.push_back(whole);
+  }
+  for (std::size_t i = 0; i < monitors.size(); ++i) monitors[i].MonitorNum = static_cast<int>(i);
+  return monitors;
+}
+
+int TScreen::MonitorCount() const { return static_cast<int>(MonitorList().size()); }
+
+TMonitor TScreen::Monitors(int index) const {
+  const std::vector<TMonitor> monitors = MonitorList();
+  if (index < 0 || index >= static_cast<int>(monitors.size()))
+    throw Exception("no monitor " + std::to_string(index));
+  return monitors[static_cast<std::size_t>(index)];
+}
+
+namespace {
+long long Overlap(const TMonitorRect& a, const TMonitorRect& b) {
+  const long long left = std::max<long long>(a.Left, b.Left);
+  const long long top = std::max<long long>(a.Top, b.Top);
+  const long long right = std::min<long long>(static_cast<long long>(a.Left) + a.Width,
+                                              static_cast<long long>(b.Left) + b.Width);
+  const long long bottom = std::min<long long>(static_cast<long long>(a.Top) + a.Height,
+                                               static_cast<long long>(b.Top) + b.Height);
+  return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
+}
+}  // namespace
+
+int MonitorIndexOfRect(const std::vector<TMonitor>& monitors, const TMonitorRect& rect) {
+  if (monitors.empty()) return -1;
+  int best = -1;
+  long long bestArea = 0;
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    // The first of equals: ties go to the monitor listed first.
+    const long long area = Overlap(monitors[i].BoundsRect, rect);
+    if (area > bestArea) {
+      bestArea = area;
+      best = static_cast<int>(i);
+    }
+  }
+  if (best >= 0) return best;
+  const auto primary =
+      std::find_if(monitors.begin(), monitors.end(), [](const TMonitor& m) { return m.Primary; });
+  return primary == monitors.end() ? 0 : static_cast<int>(primary - monitors.begin());
+}
+
+namespace {
+int Centred(int start, int extent, int size) {
+  return static_cast<int>(start + (static_cast<long long>(extent) - size) / 2);
+}
+
+bool Inside(const TMonitorRect& inner, const TMonitorRect& outer) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top &&
+         static_cast<long long>(inner.Left) + inner.Width <=
+             static_cast<long long>(outer.Left) + outer.Width &&
+         static_cast<long long>(inner.Top) + inner.Height <=
+             static_cast<long long>(outer.Top) + outer.Height;
+}
+}  // namespace
+
+TMonitorRect CentreOnMonitors(int width, int height, const TMonitorRect& desktop,
+                              const std::vector<TMonitor>& monitors, int monitor) {
+  const TMonitorRect centred{Centred(desktop.Left, desktop.Width, width),
+                             Centred(desktop.Top, desktop.Height, height), width, height};
+  if (monitor < 0 || monitor >= static_cast<int>(monitors.size())) return centred;
+  if (std::any_of(monitors.begin(), monitors.end(),
+                  [&](const TMonitor& m) { return Inside(centred, m.WorkareaRect); }))
+    return centred;
+  const TMonitorRect& work = monitors[static_cast<std::size_t>(monitor)].WorkareaRect;
+  return TMonitorRect{Centred(work.Left, work.Width, width), Centred(work.Top, work.Height, height),
+                      width, height};
+}
+
+TMonitor TForm::Monitor() const {
+  const std::vector<TMonitor> monitors = Screen->MonitorList();
+  return monitors[static_cast<std::size_t>(
+      MonitorIndexOfRect(monitors, TMonitorRect{FLeft, FTop, FWidth, FHeight}))];
+}
 
 void TApplication::Initialize() { native::Initialize(); }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../Dialogs.h"
 #include "../Forms.h"
@@ -32,6 +33,7 @@ class NativeWindow {
   virtual void SetBorderStyle(TBorderStyle style) = 0;
   // nullptr detaches the menu bar.
   virtual void SetMenu(TMainMenu* menu) = 0;
+  virtual void SetWindowState(TWindowState state) = 0;
   // Extents for style with or without a menu bar of menu (nullptr: none).
   virtual TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const = 0;
   virtual void Show() = 0;
@@ -60,6 +62,9 @@ struct FormBackend {
     form.NativeBoundsChanged(left, top, width, height, clientWidth, clientHeight);
   }
   static void NativeFrameChanged(TForm& form) { form.NativeFrameChanged(); }
+  static void NativeWindowStateChanged(TForm& form, TWindowState state) {
+    form.NativeWindowStateChanged(state);
+  }
   static void NativeCloseRequest(TForm& form) { form.NativeCloseRequest(); }
   static void NativeShown(TForm& form) { form.NativeShown(); }
   static void NativeDropFile(TForm& form, const String& fileName) { form.NativeDropFile(fileName); }
@@ -92,4 +97,7 @@ void SetCursor(TCursor cursor);
 void Desktop(int& left, int& top, int& width, int& height);
 void WorkArea(int& left, int& top, int& width, int& height);
 int ScreenPixelsPerInch();
+// The monitors in the window system's order, bounds and work areas in the desktop's logical
+// pixels; MonitorNum is left to the layer. Empty only where the window system lists none.
+std::vector<TMonitor> Monitors();
 }  // namespace native

@@ -3,10 +3,12 @@
 // the desktop and its density, the program's icon.
 #include <signal.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "GtkForm.h"
 #include "Translate.h"
@@ -152,6 +154,37 @@ void WorkArea(int& left, int& top, int& width, int& height) {
   top = area.y;
   width = area.width;
   height = area.height;
+}
+
+namespace {
+TMonitorRect FromGdk(const GdkRectangle& r) { return TMonitorRect{r.x, r.y, r.width, r.height}; }
+}  // namespace
+
+// GDK's monitors, in logical pixels already. Their work areas come from the window manager
+// (_GTK_WORKAREAS, or _NET_WORKAREA for the primary one); a monitor it tells nothing of has its
+// whole bounds.
+std::vector<TMonitor> Monitors() {
+  gtkbackend::RequireInitialized("the screen");
+  GdkDisplay* display = gdk_display_get_default();
+  std::vector<TMonitor> monitors;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor == nullptr) continue;
+    GdkRectangle bounds{}, work{};
+    gdk_monitor_get_geometry(monitor, &bounds);
+    gdk_monitor_get_workarea(monitor, &work);
+    TMonitor m;
+    m.Primary = gdk_monitor_is_primary(monitor) != FALSE;
+    m.BoundsRect = FromGdk(bounds);
+    m.WorkareaRect = FromGdk(work);
+    monitors.push_back(m);
+  }
+  // X11 may name no primary output; the first then stands for it, as GDK's own fallback does.
+  if (!monitors.empty() &&
+      std::none_of(monitors.begin(), monitors.end(), [](const TMonitor& m) { return m.Primary; }))
+    monitors.front().Primary = true;
+  return monitors;
 }
 
 int ScreenPixelsPerInch() {

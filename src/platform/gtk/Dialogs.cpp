@@ -42,6 +42,10 @@ std::string WithDefaultExt(const std::string& fileName, const std::string& defau
 }
 
 namespace {
+// The folder of the file chosen last in this run: the next Open dialog starts there, as the
+// system's own dialog does on Windows. Never stored.
+std::string gLastFolder;
+
 HWND OwnerHandle(TObject* owner) {
   if (auto* form = dynamic_cast<TForm*>(owner)) return form->Handle();
   return nullptr;
@@ -177,15 +181,19 @@ bool TOpenDialog::Execute() {
     }
     gtk_file_chooser_add_filter(chooser, filter);
   }
+  bool placed = false;
   if (!FileName().empty()) {
     const std::string current = StringToFileName(FileName());
     if (g_file_test(current.c_str(), G_FILE_TEST_EXISTS))
-      gtk_file_chooser_set_filename(chooser, current.c_str());
+      placed = gtk_file_chooser_set_filename(chooser, current.c_str()) != FALSE;
   }
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(RealizeFocusForKey), nullptr);
   g_signal_connect(dialog, "key-release-event", G_CALLBACK(RealizeFocusForKey), nullptr);
   std::string defaultExt = StringToUtf8(DefaultExt());
   g_signal_connect(dialog, "response", G_CALLBACK(RefuseMissingFile), &defaultExt);
+  // A folder gone since is left to GTK's default.
+  if (!placed && !gLastFolder.empty() && g_file_test(gLastFolder.c_str(), G_FILE_TEST_IS_DIR))
+    gtk_file_chooser_set_current_folder(chooser, gLastFolder.c_str());
   bool chosen = false;
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   // Off the screen at once, before the name is read and the dialog's widgets are torn down.
@@ -194,6 +202,9 @@ bool TOpenDialog::Execute() {
   if (response == GTK_RESPONSE_ACCEPT) {
     const std::string path = ChosenName(chooser, defaultExt);
     if (!path.empty()) {
+      gchar* folder = g_path_get_dirname(path.c_str());
+      gLastFolder = folder;
+      g_free(folder);
       // The name's own bytes, whatever their encoding: the file is found by exactly these.
       SetFileName(FileNameToString(path));
       chosen = true;

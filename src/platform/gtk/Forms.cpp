@@ -101,7 +101,8 @@ GtkForm::~GtkForm() {
   if (FResendTimer != 0) g_source_remove(FResendTimer);
   if (FFrameTimer != 0) g_source_remove(FFrameTimer);
   if (FFlushIdle != 0) g_source_remove(FFlushIdle);
-  if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
+  if (FFullScreenTimer != 0) g_source_remove(FFullScreenTimer);
+  if (FBorderIdle != 0) g_source_remove(FBorderIdle);
   if (FShownIdle != 0) g_source_remove(FShownIdle);
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
@@ -193,17 +194,32 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
   }
   const Placement expected =
       units::ContentPlacement(left, top, clientWidth, contentHeight, Frame(FStyle), scale);
-  // Until it is sent, the wait for its answer has not begun.
-  if (sentLater)
+  // Until it is sent, the wait for its answer has not begun; nor does the wait for an earlier
+  // one end it: reports of the place the window still has would reach the model meanwhile (the
+  // full-screen one, which full screen would then save as the bounds to come back to).
+  if (sentLater) {
     FExpected = expected;
-  else
+    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
+    FRequestTimer = 0;
+  } else {
     ExpectPlacement(expected, earlierAwaited);
+  }
 }
 
-void GtkForm::Flush() {
+void GtkForm::Flush(bool leftFullScreen) {
   if (!FPending || RequestsHeld()) return;
   const Request r = *FPending;
   FPending.reset();
+  // A maximised window is the window manager's to place: a request would move it out of its
+  // place on some (openbox, xfwm4), or become the bounds that restoring gives back. The model
+  // takes what the window has.
+  if (Maximized() && !FFullScreen.Wanted()) {
+    FExpected.reset();
+    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
+    FRequestTimer = 0;
+    ScheduleSync();
+    return;
+  }
   // The wait for the answer begins with the request.
   if (FExpected) {
     const Placement expected = *FExpected;
@@ -211,15 +227,14 @@ void GtkForm::Flush() {
     ExpectPlacement(expected, r.earlierAwaited);
   }
   // The window manager places a full-screen window; the model keeps what the program set.
-  if (FFullScreen) return;
+  if (FFullScreen.Wanted()) return;
   const int scale = DesktopScale();
   const Placement wanted =
       units::ContentPlacement(r.left, r.top, r.width, r.height, Frame(FStyle), scale);
   const std::optional<Placement> placed = QueryPlacement();
-  const bool moved = !placed || placed->x != wanted.x || placed->y != wanted.y;
+  const bool moved = leftFullScreen || !placed || placed->x != wanted.x || placed->y != wanted.y;
   // Only with no request on its way: an unanswered one still shows the old size.
-  if (!moved && !r.earlierAwaited && placed && r.width == FAskedWidth &&
-      r.height == FAskedHeight &&
+  if (!moved && !r.earlierAwaited && placed && r.width == FAskedWidth && r.height == FAskedHeight &&
       (placed->width != wanted.width || placed->height != wanted.height)) {
     // The window manager has put the window at another size since the last request (the end of
     // a user's drag), and it may still be applying that size: ask for the size the window has
@@ -252,73 +267,63 @@ gboolean GtkForm::OnFlushIdle(gpointer self) {
 
 void GtkForm::SetBorderStyle(TBorderStyle style) {
   FStyle = style;
-  gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
-  if (style == bsSizeable) LeaveFullScreen();
-}
-
-void GtkForm::SetTopmost(bool topmost) {
-  gtk_window_set_keep_above(GTK_WINDOW(FWindow), topmost ? TRUE : FALSE);
-  // Leaving goes with the border's return, whoever set the state.
-  if (!topmost || FStyle != bsNone || FForm.Width() < Screen->DesktopWidth() ||
-      FForm.Height() < Screen->DesktopHeight())
+  if (style == bsSizeable || !gtk_widget_get_mapped(FWindow)) {
+    gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
+    if (style == bsSizeable) LeaveFullScreen();
     return;
-  // A window manager keeps an ordinary window out of a panel's strip, and some take a
-  // borderless window of the monitor's size into a full screen of their own that no one
-  // leaves: the program's full screen is asked for as the window manager's, over every
-  // monitor the desktop spans.
-  FFullScreen = true;
-  if (FLeavingFullScreen) {
-    FLeavingFullScreen = false;
-    if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
-    FLeaveTimer = 0;
   }
-  if (GdkWindow* window = gtk_widget_get_window(FWindow))
-    gdk_window_set_fullscreen_mode(window, GDK_FULLSCREEN_ON_ALL_MONITORS);
-  gtk_window_fullscreen(GTK_WINDOW(FWindow));
+  // A window on its way to full screen keeps its frame, which the window manager's full screen
+  // does not show: mutter builds a new frame for each change, and loses the focus doing it when
+  // F11 comes fast, and xfwm4 gives a maximised window back at its frameless place, the frame
+  // then over the panel. Whether full screen follows is known once the handler has returned.
+  if (FBorderIdle == 0) FBorderIdle = g_idle_add(Guarded<OnBorderIdle>, this);
 }
 
-void GtkForm::ActiveWindowChanged(unsigned long time) {
-  if (!FFullScreen || !gtk_widget_get_mapped(FWindow)) return;
-  const unsigned long xid = ToplevelXid();
-  if (xid != 0 && x11::ActiveWindow() == xid && !x11::HoldsFocus(xid)) x11::TakeFocus(xid, time);
-}
-
-void GtkForm::LeaveFullScreen() {
-  const unsigned long xid = ToplevelXid();
-  const bool held =
-      FFullScreen || (gtk_widget_get_mapped(FWindow) && xid != 0 && x11::WmFullScreen(xid));
-  FFullScreen = false;
-  if (!held) return;
-  gtk_window_unfullscreen(GTK_WINDOW(FWindow));
-  if (!gtk_widget_get_mapped(FWindow)) return;
-  // The bounds the program sets now are applied once the window manager has let go: it would
-  // refuse or undo them while the window is still full screen.
-  FLeavingFullScreen = true;
-  if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
-  FLeaveTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnLeaveTimeout>, this);
-}
-
-void GtkForm::EndLeaveFullScreen() {
-  if (!FLeavingFullScreen) return;
-  FLeavingFullScreen = false;
-  if (FLeaveTimer != 0) g_source_remove(FLeaveTimer);
-  FLeaveTimer = 0;
-  Flush();
-}
-
-gboolean GtkForm::OnLeaveTimeout(gpointer self) {
+gboolean GtkForm::OnBorderIdle(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FLeaveTimer = 0;
-  std::fprintf(stderr, "vidorra: the window manager did not leave full screen\n");
-  form->EndLeaveFullScreen();
+  form->FBorderIdle = 0;
+  if (form->FStyle == bsNone && !form->FFullScreen.Wanted() && !form->FFullScreen.ShownFullScreen())
+    gtk_window_set_decorated(GTK_WINDOW(form->FWindow), FALSE);
   return G_SOURCE_REMOVE;
+}
+
+bool GtkForm::CoversItsMonitor() const {
+  const TMonitorRect m = FForm.Monitor().BoundsRect;
+  return FForm.Left() <= m.Left && FForm.Top() <= m.Top &&
+         FForm.Left() + FForm.Width() >= m.Left + m.Width &&
+         FForm.Top() + FForm.Height() >= m.Top + m.Height;
+}
+
+bool GtkForm::Maximized() const {
+  GdkWindow* window = gtk_widget_get_window(FWindow);
+  return window != nullptr && (gdk_window_get_state(window) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
+
+void GtkForm::SetWindowState(TWindowState state) {
+  // Only a window manager maximises; without one the call cannot be honoured.
+  if (!x11::WindowManagerRunning())
+    throw Exception("no window manager runs that could maximise or restore the window");
+  if (state == wsMaximized)
+    gtk_window_maximize(GTK_WINDOW(FWindow));
+  else
+    gtk_window_unmaximize(GTK_WINDOW(FWindow));
+}
+
+// The form learns a change of the maximised state before the bounds that go with it, so that
+// they are taken as the maximised window's.
+void GtkForm::ReportWindowState() {
+  const TWindowState state = Maximized() ? wsMaximized : wsNormal;
+  if (state != FForm.WindowState()) FormBackend::NativeWindowStateChanged(FForm, state);
 }
 
 gboolean GtkForm::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0 &&
-      (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) == 0)
-    form->EndLeaveFullScreen();
+  if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+    form->ReportWindowState();
+    form->ScheduleSync();
+  }
+  if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0)
+    form->FullScreenShown((event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
   return FALSE;
 }
 
@@ -370,10 +375,10 @@ void GtkForm::ShowNow() {
     SetMenu(menu);
   }
   // The window system places the window now; until it has, the model's bounds stand.
-  ExpectPlacement(units::ContentPlacement(FForm.Left(), FForm.Top(), FForm.ClientWidth(),
-                                          FForm.ClientHeight() + MenuHeight(), Frame(FStyle),
-                                          DesktopScale()),
-                  FExpected.has_value());
+  ExpectPlacement(
+      units::ContentPlacement(FForm.Left(), FForm.Top(), FForm.ClientWidth(),
+                              FForm.ClientHeight() + MenuHeight(), Frame(FStyle), DesktopScale()),
+      FExpected.has_value());
   // Until the window manager has taken the window and mapped it, bounds set meanwhile wait:
   // openbox applies requests made while it takes a window in another order than they came.
   FAwaitingMap = !gtk_widget_get_mapped(FWindow);
@@ -414,9 +419,13 @@ void GtkForm::ScheduleSync() {
 }
 
 void GtkForm::Sync() {
+  // On the way into or out of full screen the window shows places on the way, not answers:
+  // the model keeps what the program set until the window manager has answered.
+  if (FFullScreen.Awaiting() || FFullScreen.Leaving()) return;
   const std::optional<Placement> placed = QueryPlacement();
   if (!placed) return;
   const Placement& now = *placed;
+  ReportWindowState();
   if (FExpected) {
     if (now != *FExpected) return;
     FExpected.reset();
@@ -480,7 +489,10 @@ gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
 gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) return FALSE;
-  if (form->FStyle == bsSizeable) {
+  // A maximised window's frame is a frame of its own (openbox drops the sides): the one shared
+  // by the windows, and the bounds reckoned with it, stay as they are. Asked of the server, as
+  // the state may come after the frame.
+  if (form->FStyle == bsSizeable && !x11::WmMaximized(form->ToplevelXid())) {
     if (auto frame = DecoratedFrame(form->ToplevelXid())) {
       const bool changed = !gSizeableFrame || !SameFrame(*gSizeableFrame, *frame);
       gSizeableFrame = frame;

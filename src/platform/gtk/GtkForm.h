@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "FullScreen.h"
 #include "GtkShared.h"
 #include "X11Calls.h"
 
@@ -29,6 +30,7 @@ class GtkForm final : public NativeWindow {
                  int clientHeight) override;
   void SetBorderStyle(TBorderStyle style) override;
   void SetMenu(TMainMenu* menu) override;
+  void SetWindowState(TWindowState state) override;
   TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override;
   void Show() override;
   // SetWindowPos's HWND_TOPMOST and HWND_NOTOPMOST. Borderless and over the desktop, topmost
@@ -55,7 +57,8 @@ class GtkForm final : public NativeWindow {
   static gboolean OnFrameTimeout(gpointer self);
   static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean OnFlushIdle(gpointer self);
-  static gboolean OnLeaveTimeout(gpointer self);
+  static gboolean OnFullScreenTimeout(gpointer self);
+  static gboolean OnBorderIdle(gpointer self);
   // Files dropped and the first showing, reported to the form (FormEvents.cpp).
   void AcceptDrops();
   void ReportShown();
@@ -78,11 +81,22 @@ class GtkForm final : public NativeWindow {
   void Sync();
   // Bounds set now wait, sent by Flush once the hold ends: the window manager has not yet mapped
   // the window, or has not yet let go of its full screen.
-  bool RequestsHeld() const { return FAwaitingMap || FLeavingFullScreen; }
-  // Sends the bounds set last, position and size in one request.
-  void Flush();
+  bool RequestsHeld() const { return FAwaitingMap || FFullScreen.Leaving(); }
+  // Sends the bounds set last, position and size in one request. Just out of full screen, the
+  // window manager may still be putting the window back: the place it shows is not the user's.
+  void Flush(bool leftFullScreen = false);
+  // Whether the window manager has the window maximised, as GDK was last told.
+  bool Maximized() const;
+  void ReportWindowState();
+  // Full screen (FullScreen.cpp).
+  bool CoversItsMonitor() const;
   void LeaveFullScreen();
-  void EndLeaveFullScreen();
+  // Sends what the state asks for next.
+  void Perform(FullScreenState::Request request);
+  // The window manager showed the window full screen or no longer.
+  void FullScreenShown(bool fullScreen);
+  // Answered: reports reach the model again, and windowed, the held bounds go out.
+  void Settle();
 
   TForm& FForm;
   GtkWidget* FWindow = nullptr;
@@ -113,12 +127,15 @@ class GtkForm final : public NativeWindow {
   };
   std::optional<Request> FPending;
   guint FFlushIdle = 0;
-  // The window manager's full-screen state was asked for; while it holds, the window manager
-  // places the window.
-  bool FFullScreen = false;
-  // Leaving it: the bounds wait until the window manager has let go, or the timer ends the wait.
-  bool FLeavingFullScreen = false;
-  guint FLeaveTimer = 0;
+  // The window manager's full-screen state, wanted and shown; while it is wanted, the window
+  // manager places the window, and while it is left, the bounds wait until it has let go or
+  // the timer ends the wait for its answer.
+  FullScreenState FFullScreen;
+  guint FFullScreenTimer = 0;
+  // The monitor it covers, as GDK numbers them (TMonitor::MonitorNum).
+  int FFullScreenMonitor = 0;
+  // A border change of a maximised window waits for the handler's end (SetBorderStyle).
+  guint FBorderIdle = 0;
   // Shown, but not yet mapped by the window manager: the bounds wait for the map.
   bool FAwaitingMap = false;
   // The first showing is told to the form once, from an idle after the map.

@@ -84,6 +84,11 @@ bool WmFullScreen(unsigned long window) {
   return ListHolds(window, "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN");
 }
 
+bool WmMaximized(unsigned long window) {
+  return ListHolds(window, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT") &&
+         ListHolds(window, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
 namespace {
 void (*gActiveChanged)(unsigned long) = nullptr;
 

@@ -23,6 +23,8 @@ struct Extents {
 std::optional<Extents> FrameExtents(unsigned long window);
 // Whether the window's _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN, whoever set it.
 bool WmFullScreen(unsigned long window);
+// Whether it holds both of _NET_WM_STATE_MAXIMIZED_VERT and _HORZ.
+bool WmMaximized(unsigned long window);
 
 // Calls changed with the server's time whenever the window manager names another active
 // window (_NET_ACTIVE_WINDOW on the root). Once per program.

@@ -42,4 +42,15 @@ void WorkArea(int& left, int& top, int& width, int& height) {
   height = (*c.WorkArea)[3];
 }
 int ScreenPixelsPerInch() { return TheState().Config.Ppi; }
+std::vector<TMonitor> Monitors() {
+  const Settings& c = TheState().Config;
+  if (!c.Monitors.empty()) return c.Monitors;
+  TMonitor whole;
+  whole.Primary = true;
+  Desktop(whole.BoundsRect.Left, whole.BoundsRect.Top, whole.BoundsRect.Width,
+          whole.BoundsRect.Height);
+  WorkArea(whole.WorkareaRect.Left, whole.WorkareaRect.Top, whole.WorkareaRect.Width,
+           whole.WorkareaRect.Height);
+  return {whole};
+}
 }  // namespace native

@@ -59,6 +59,25 @@ void Place(WindowRecord& window, int left, int top, int width, int height, bool 
   }
 }
 
+void ChangeWindowState(WindowRecord& window, TWindowState state) {
+  WindowState& s = window.State;
+  if (s.State == state) return;
+  s.State = state;
+  FormBackend::NativeWindowStateChanged(*window.Form, state);
+  if (state == wsMaximized) {
+    s.NormalLeft = s.Left;
+    s.NormalTop = s.Top;
+    s.NormalWidth = s.Width;
+    s.NormalHeight = s.Height;
+    const Settings& c = TheState().Config;
+    const std::array<int, 4> area = c.WorkArea.value_or(
+        std::array<int, 4>{c.DesktopLeft, c.DesktopTop, c.DesktopWidth, c.DesktopHeight});
+    Place(window, area[0], area[1], area[2], area[3], false, true);
+  } else {
+    Place(window, s.NormalLeft, s.NormalTop, s.NormalWidth, s.NormalHeight, false, true);
+  }
+}
+
 }  // namespace headless::detail
 
 namespace {
@@ -94,6 +113,7 @@ class HeadlessWindow final : public NativeWindow {
   }
   void SetBorderStyle(TBorderStyle style) override { Record().State.BorderStyle = style; }
   void SetMenu(TMainMenu* menu) override { Record().State.Menu = menu; }
+  void SetWindowState(TWindowState state) override { ChangeWindowState(Record(), state); }
   TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override {
     return ExtentsFor(style, menu);
   }

@@ -54,6 +54,10 @@ void SetFrame(const Frame& frame);
 void SetDesktop(int left, int top, int width, int height);
 // The desktop less panels and task bar; until set, the whole desktop.
 void SetWorkArea(int left, int top, int width, int height);
+// Several monitors in this order; the desktop becomes the box around their bounds and the
+// work area the primary one's (the first's where none is marked). Until set, and after Reset,
+// one primary monitor showing the desktop, with the work area as set.
+void SetMonitors(const std::vector<TMonitor>& monitors);
 void SetScreenPpi(int ppi);
 // Applies to what the program asks for (setters, SetWindowPos); an empty clamp grants everything.
 void SetClamp(Clamp clamp);
@@ -68,6 +72,9 @@ struct WindowState {
   TMainMenu* Menu = nullptr;
   bool Visible = false;
   bool Topmost = false;
+  TWindowState State = wsNormal;
+  // Where restoring puts the window, as the window system remembers it while maximised.
+  int NormalLeft = 0, NormalTop = 0, NormalWidth = 0, NormalHeight = 0;
 };
 // Nothing for a handle that is not a live window.
 std::optional<WindowState> Window(HWND window);
@@ -132,6 +139,10 @@ void QueueInput(std::function<void()> action);
 // granted it, so no clamp applies. The position stays.
 void UserResize(TForm& form, int width, int height);
 void UserResizeClient(TForm& form, int clientWidth, int clientHeight);
+// The user maximised the window (its frame's button, a double-click on the title): it covers
+// the work area until restored, which gives back the bounds it had before.
+void UserMaximize(TForm& form);
+void UserRestore(TForm& form);
 // A key press while the form has the focus.
 void PressKey(TForm& form, std::uint16_t key, TShiftState shift = 0);
 // The close button of the form's title bar; Application->Terminated() tells whether it ended

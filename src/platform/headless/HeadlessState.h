@@ -22,6 +22,8 @@ struct Settings {
   int DesktopLeft = 0, DesktopTop = 0, DesktopWidth = 1024, DesktopHeight = 768;
   // Empty: the work area is the whole desktop.
   std::optional<std::array<int, 4>> WorkArea;
+  // Empty: one monitor, the desktop and its work area.
+  std::vector<TMonitor> Monitors;
   int Ppi = 96;
   Clamp SizeClamp;
 };
@@ -56,5 +58,7 @@ TFrameExtents ExtentsFor(TBorderStyle style, const TMainMenu* menu);
 // Gives the window these outer bounds, through the clamp when the program asked for them, and
 // reports them to the form when they differ from the request or report is set.
 void Place(WindowRecord& window, int left, int top, int width, int height, bool clamp, bool report);
+// Maximises or restores the window as the window system does, whoever asks, and reports it.
+void ChangeWindowState(WindowRecord& window, TWindowState state);
 
 }  // namespace headless::detail

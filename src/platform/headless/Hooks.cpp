@@ -51,6 +51,25 @@ void SetWorkArea(int left, int top, int width, int height) {
   TheState().Config.WorkArea = std::array<int, 4>{left, top, width, height};
 }
 
+void SetMonitors(const std::vector<TMonitor>& monitors) {
+  Settings& c = TheState().Config;
+  c.Monitors = monitors;
+  if (monitors.empty()) return;
+  int left = monitors.front().BoundsRect.Left, top = monitors.front().BoundsRect.Top;
+  int right = left, bottom = top;
+  for (const TMonitor& m : monitors) {
+    left = std::min(left, m.BoundsRect.Left);
+    top = std::min(top, m.BoundsRect.Top);
+    right = std::max(right, m.BoundsRect.Left + m.BoundsRect.Width);
+    bottom = std::max(bottom, m.BoundsRect.Top + m.BoundsRect.Height);
+  }
+  SetDesktop(left, top, right - left, bottom - top);
+  const auto primary =
+      std::find_if(monitors.begin(), monitors.end(), [](const TMonitor& m) { return m.Primary; });
+  const TMonitorRect& work = (primary == monitors.end() ? monitors.front() : *primary).WorkareaRect;
+  SetWorkArea(work.Left, work.Top, work.Width, work.Height);
+}
+
 void SetScreenPpi(int ppi) { TheState().Config.Ppi = ppi; }
 void SetClamp(Clamp clamp) { TheState().Config.SizeClamp = std::move(clamp); }
 
@@ -88,6 +107,11 @@ void UserResizeClient(TForm& form, int clientWidth, int clientHeight) {
   const TFrameExtents e = ExtentsFor(s.BorderStyle, s.Menu);
   UserResize(form, clientWidth + e.Left + e.Right, clientHeight + e.Top + e.Bottom + e.MenuBar);
 }
+
+void UserMaximize(TForm& form) {
+  ChangeWindowState(TheState().Windows.at(form.Handle()), wsMaximized);
+}
+void UserRestore(TForm& form) { ChangeWindowState(TheState().Windows.at(form.Handle()), wsNormal); }
 
 void PressKey(TForm& form, std::uint16_t key, TShiftState shift) {
   FormBackend::DispatchKeyDown(form, key, shift);

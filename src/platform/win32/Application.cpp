@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The application's services over Win32: the message loop, the cursor, the screen.
+#include <vector>
+
 #include "../common/Native.h"
 #include "Win32.h"
 // After <windows.h>, which it needs.
@@ -75,6 +77,32 @@ void WorkArea(int& left, int& top, int& width, int& height) {
   top = area.top;
   width = area.right - area.left;
   height = area.bottom - area.top;
+}
+
+namespace {
+TMonitorRect FromRect(const RECT& r) {
+  return TMonitorRect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(monitor, &info)) {
+    TMonitor m;
+    m.Primary = (info.dwFlags & MONITORINFOF_PRIMARY) != 0;
+    m.BoundsRect = FromRect(info.rcMonitor);
+    m.WorkareaRect = FromRect(info.rcWork);
+    reinterpret_cast<std::vector<TMonitor>*>(list)->push_back(m);
+  }
+  return TRUE;
+}
+}  // namespace
+
+// In the system's order; rcWork leaves out the task bar and docked bars on each one.
+std::vector<TMonitor> Monitors() {
+  std::vector<TMonitor> monitors;
+  EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
+  return monitors;
 }
 
 int ScreenPixelsPerInch() {

@@ -131,8 +131,14 @@ class Win32Window final : public NativeWindow {
     return e;
   }
 
+  void SetWindowState(TWindowState state) override {
+    // A hidden window would be shown by ShowWindow: it takes the state when it is shown.
+    if (!IsWindowVisible(FWindow)) return;
+    ShowWindow(FWindow, state == wsMaximized ? SW_MAXIMIZE : SW_RESTORE);
+  }
+
   void Show() override {
-    ShowWindow(FWindow, SW_SHOW);
+    ShowWindow(FWindow, FForm.WindowState() == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     UpdateWindow(FWindow);
     FormBackend::NativeShown(FForm);
   }
@@ -157,6 +163,15 @@ class Win32Window final : public NativeWindow {
         return 1;
       }
       case WM_SIZE:
+        // SIZE_MAXIMIZED and SIZE_RESTORED; the state first, so that the size that comes with
+        // it is seen as the maximised window's. A maximised window moved or resized by a call
+        // stays maximised, as the system keeps it.
+        if (wParam == SIZE_MAXIMIZED || wParam == SIZE_RESTORED) {
+          const TWindowState state = IsZoomed(FWindow) ? wsMaximized : wsNormal;
+          if (state != FForm.WindowState()) FormBackend::NativeWindowStateChanged(FForm, state);
+        }
+        ReportBounds();
+        return 0;
       case WM_MOVE:
         ReportBounds();
         return 0;

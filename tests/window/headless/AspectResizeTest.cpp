@@ -98,6 +98,32 @@ TEST_F(WindowTest, NothingIsCorrectedWhenMinimised) {
   }
 }
 
+// Maximised, the window has the work area's shape, which the rule leaves alone (the player
+// letterboxes); restored, it has its shape from before again, and the rule is back.
+TEST_F(WindowTest, AMaximisedWindowIsLeftAloneAndRestoresToTheVideosShape) {
+  headless::SetWorkArea(0, 0, 1024, 728);
+  PretendPlaying(640, 480);
+  headless::UserResizeClient(*form, 800, 480);
+  ASSERT_EQ(form->ClientHeight(), 600);
+  const Bounds before = BoundsOf(*form);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    headless::UserMaximize(*form);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    EXPECT_EQ(BoundsOf(*form), (Bounds{0, 0, 1024, 728}));
+    const headless::WindowState native = NativeState();
+    EXPECT_EQ((Bounds{native.Left, native.Top, native.Width, native.Height}),
+              (Bounds{0, 0, 1024, 728}));
+    headless::UserRestore(*form);
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    EXPECT_EQ(BoundsOf(*form), before);
+    EXPECT_EQ(form->ClientWidth(), 800);
+  }
+  headless::UserResizeClient(*form, 900, 600);
+  EXPECT_EQ(form->ClientHeight(), 675) << "the rule no longer acts after a restore";
+}
+
 TEST_F(WindowTest, StoppingPlaybackEndsTheCorrection) {
   PretendPlaying(640, 480);
   form->CloseMenuItem->Click();

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Full screen and the keyboard while the menu bar is detached.
+#include <cstdint>
 #include <vector>
 
 #include "WindowFixture.h"
@@ -104,13 +105,65 @@ TEST_F(FullscreenTest, RoundTripWhilePlayingKeepsTheWindowAsItWas) {
   }
 }
 
-TEST_F(FullscreenTest, DesktopOffsetStillStartsAtTheOrigin) {
-  headless::SetDesktop(-200, -50, 1600, 900);
-  form->FullscreenMenuItem->Click();
-  EXPECT_EQ(form->Left(), 0);
-  EXPECT_EQ(form->Top(), 0);
-  EXPECT_EQ(form->ClientWidth(), 1600);
-  EXPECT_EQ(form->ClientHeight(), 900);
+// Full screen covers exactly the monitor that holds most of the window, wherever the monitors
+// lie, and leaving it gives back exactly the bounds before.
+struct MonitorCase {
+  const char* name;
+  std::vector<TMonitorRect> monitors;  // the first is the primary
+  Bounds window;
+  TMonitorRect covered;
+};
+
+TEST_F(FullscreenTest, CoversTheMonitorThatHoldsTheWindowAndLeavingRestoresTheBounds) {
+  const MonitorCase cases[] = {
+      {"one monitor whose desktop starts left of and above the origin",
+       {{-200, -50, 1600, 900}},
+       {100, 100, 600, 450},
+       {-200, -50, 1600, 900}},
+      {"two side by side, the window on the second",
+       {{0, 0, 1024, 768}, {1024, 0, 1024, 768}},
+       {1200, 100, 600, 450},
+       {1024, 0, 1024, 768}},
+      {"two side by side, the window across the seam, most of it on the first",
+       {{0, 0, 1024, 768}, {1024, 0, 1024, 768}},
+       {700, 100, 600, 450},
+       {0, 0, 1024, 768}},
+      {"the second left of the primary, most of the window on it",
+       {{0, 0, 1024, 768}, {-1024, 0, 1024, 768}},
+       {-500, 200, 600, 450},
+       {-1024, 0, 1024, 768}},
+      {"the second above the primary",
+       {{0, 768, 1024, 768}, {0, 0, 1024, 768}},
+       {200, 100, 600, 450},
+       {0, 0, 1024, 768}},
+      {"1280 x 1024 beside 1024 x 768, the window on the smaller",
+       {{0, 0, 1280, 1024}, {1280, 0, 1024, 768}},
+       {1400, 150, 600, 450},
+       {1280, 0, 1024, 768}},
+  };
+  for (const MonitorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TMonitor> monitors;
+    for (const TMonitorRect& r : c.monitors) {
+      TMonitor m;
+      m.MonitorNum = static_cast<int>(monitors.size());
+      m.Primary = monitors.empty();
+      m.BoundsRect = m.WorkareaRect = r;
+      monitors.push_back(m);
+    }
+    headless::SetMonitors(monitors);
+    form->SetBounds(c.window.Left, c.window.Top, c.window.Width, c.window.Height);
+    form->FullscreenMenuItem->Click();
+    EXPECT_EQ(BoundsOf(*form),
+              (Bounds{c.covered.Left, c.covered.Top, c.covered.Width, c.covered.Height}));
+    EXPECT_EQ(form->ClientWidth(), c.covered.Width);
+    EXPECT_EQ(form->ClientHeight(), c.covered.Height);
+    const headless::WindowState native = NativeState();
+    EXPECT_EQ((Bounds{native.Left, native.Top, native.Width, native.Height}),
+              (Bounds{c.covered.Left, c.covered.Top, c.covered.Width, c.covered.Height}));
+    form->FullscreenMenuItem->Click();
+    ExpectWindowed(c.window);
+  }
 }
 
 TEST_F(FullscreenTest, F11EntersThroughTheMenuAndLeavesThroughTheKeyScan) {
@@ -119,6 +172,36 @@ TEST_F(FullscreenTest, F11EntersThroughTheMenuAndLeavesThroughTheKeyScan) {
   ExpectFullScreen();
   headless::PressKey(*form, VK_F11);
   ExpectWindowed(before);
+}
+
+// The user maximised the window and then went full screen: leaving gives the maximised window
+// back, and restoring it then the bounds from before it was maximised, in the video's shape.
+TEST_F(FullscreenTest, FromAMaximisedWindowAndBackItIsMaximisedAndThenRestoresAsBefore) {
+  headless::SetWorkArea(0, 40, 1280, 984);
+  PretendPlaying(640, 480);
+  headless::UserResizeClient(*form, 800, 480);
+  ASSERT_EQ(form->ClientHeight(), 600);
+  const Bounds before = BoundsOf(*form);
+  headless::UserMaximize(*form);
+  ASSERT_EQ(form->WindowState(), wsMaximized);
+  const Bounds maximised{0, 40, 1280, 984};
+  ASSERT_EQ(BoundsOf(*form), maximised);
+
+  for (const std::uint16_t leave : {VK_F11, VK_ESCAPE}) {
+    SCOPED_TRACE(leave);
+    headless::PressKey(*form, VK_F11);
+    ExpectFullScreen();
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    headless::PressKey(*form, leave);
+    ExpectWindowed(maximised);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+  }
+
+  headless::UserRestore(*form);
+  EXPECT_EQ(form->WindowState(), wsNormal);
+  ExpectWindowed(before);
+  EXPECT_EQ(form->ClientWidth(), 800);
+  EXPECT_EQ(form->ClientHeight(), 600);
 }
 
 TEST_F(FullscreenTest, EscapeLeavesFullScreenOnly) {

@@ -897,12 +897,13 @@ class DesktopTest : public ProgramTest {
   }
 
   // A video of that size made here; any codec in a file named ".bik" plays.
-  std::string MakeVideo(int width, int height) {
+  std::string MakeVideo(int width, int height, int seconds = 20) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     const fs::path file = dir / (size + ".bik");
     const std::string command =
         "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=" + size +
-        ":rate=5:duration=20 -c:v mpeg4 -q:v 20 -f avi '" + file.string() + "'";
+        ":rate=5:duration=" + std::to_string(seconds) + " -c:v mpeg4 -q:v 20 -f avi '" +
+        file.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return file.string();
   }
@@ -1004,6 +1005,45 @@ class DesktopTest : public ProgramTest {
     const auto ia = std::find(order.begin(), order.end(), a);
     const auto ib = std::find(order.begin(), order.end(), b);
     return ia != order.end() && ib != order.end() && ia > ib;
+  }
+
+  // The window manager maximises or restores the window, as its frame's button does.
+  void Maximize(bool on) {
+    X.ChangeState(top, on, "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ");
+  }
+  bool Maximized() {
+    return X.HasWmState(top, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           X.HasWmState(top, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  }
+  // Maximised as a user sees it: framed, the whole window over the work area and no further.
+  bool FillsTheWorkArea() {
+    const Rect outer = X.OuterGeometry(top), area = WorkArea();
+    return Maximized() && X.Decorated(top) && !X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
+           Inside(outer, area) && outer.width >= area.width - 4 && outer.height >= area.height - 4;
+  }
+  std::string DescribeMaximized() {
+    std::string text = "window " + xdriver::ToString(X.OuterGeometry(top)) + " in the work area " +
+                       xdriver::ToString(WorkArea()) + ", state";
+    for (const std::string& state : X.WmState(top)) text += " " + state;
+    return text;
+  }
+  // A double-click in the middle of the title bar.
+  void DoubleClickTitle() {
+    const Rect outer = X.OuterGeometry(top);
+    const std::optional<xdriver::FrameExtents> frame = X.Frame(top);
+    const int x = outer.x + outer.width / 2, y = outer.y + (frame ? frame->top : 20) / 2;
+    X.Click(x, y);
+    std::this_thread::sleep_for(100ms);
+    X.Click(x, y);
+  }
+  // Restored: exactly the bounds before, with credits.bik's client size, and nothing moves on.
+  void ExpectRestored(XWindow drawing, const Rect& before) {
+    EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before) && !Maximized(); }, kWait))
+        << DescribeMaximized() << ", before " << xdriver::ToString(before);
+    EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), before);
+    EXPECT_EQ(X.ClientGeometry(drawing).width, 800);
+    EXPECT_EQ(X.ClientGeometry(drawing).height, 600);
+    EXPECT_TRUE(Inside(X.OuterGeometry(top), X.ScreenSize()));
   }
 
   // Another program's window, which the window manager activates, and which closes again.
@@ -1149,6 +1189,330 @@ TEST_F(DesktopTest, FullScreenStaysAboveAnotherWindowAndKeysWorkAfterItClosed) {
   EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before); }, kWait))
       << "Escape after another window closed: " << xdriver::ToString(X.OuterGeometry(top))
       << " after " << xdriver::ToString(before);
+
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// Maximised by the window manager, the window keeps the size it is given (the player
+// letterboxes), whole on the screen; restored, it has exactly its bounds and shape from before.
+TEST_F(DesktopTest, MaximiseAndRestoreGiveBackTheBoundsAndTheShape) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Maximize(true);
+    EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait)) << DescribeMaximized();
+    Settled([&] { return X.OuterGeometry(top); });
+    EXPECT_TRUE(FillsTheWorkArea()) << "not left at the maximised size: " << DescribeMaximized();
+    EXPECT_TRUE(VideoShown(drawing));
+    if (round == 0) Shot("maximised");
+    Maximize(false);
+    ExpectRestored(drawing, before);
+  }
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+TEST_F(DesktopTest, TitleDoubleClickedTwiceMaximisesAndRestores) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+  DoubleClickTitle();
+  EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait)) << DescribeMaximized();
+  Settled([&] { return X.OuterGeometry(top); });
+  DoubleClickTitle();
+  ExpectRestored(drawing, before);
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// Full screen from a maximised window covers the screen; leaving it gives the maximised window
+// back, and restoring that the bounds from before it was maximised.
+TEST_F(DesktopTest, MaximisedThenFullScreenAndBackIsMaximisedAndThenRestoresAsBefore) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+  Maximize(true);
+  ASSERT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait)) << DescribeMaximized();
+  const Rect maximised = Settled([&] { return X.OuterGeometry(top); });
+
+  X.Press("F11");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
+      << DescribeFullScreen(drawing);
+  EXPECT_TRUE(ScreenShowsVideo("maximised-then-fullscreen")) << "no video over the whole screen";
+  X.Press("F11");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheWorkArea(); }, kWait)) << DescribeMaximized();
+  EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), maximised);
+  EXPECT_TRUE(FillsTheWorkArea()) << DescribeMaximized();
+
+  Maximize(false);
+  ExpectRestored(drawing, before);
+  // The aspect rule is back: the window keeps the video's shape.
+  EXPECT_TRUE(Shaped(X.ClientGeometry(drawing), 4, 3));
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// F11 as fast as keys go: the window ends where the last press asks, at exactly its bounds from
+// before when windowed, however the window manager's answers fell between the presses.
+TEST_F(DesktopTest, FastF11PressesEndWhereTheLastOneAsks) {
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayCredits(drawing, before));
+  for (const int presses : {50, 51}) {
+    SCOPED_TRACE(presses);
+    for (int i = 0; i < presses; ++i) {
+      X.Press("F11");
+      std::this_thread::sleep_for(6ms);
+    }
+    if (presses % 2 == 0) {
+      ExpectRestored(drawing, before);
+      continue;
+    }
+    EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheScreen(drawing); }, kWait))
+        << DescribeFullScreen(drawing) << ", active window " << X.ActiveWindow() << " of " << top;
+    Settled([&] { return X.OuterGeometry(top); });
+    EXPECT_TRUE(CoversTheScreen(drawing)) << DescribeFullScreen(drawing);
+    X.Press("Escape");
+    ExpectRestored(drawing, before);
+  }
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// ---- On two monitors, and with the panel at the bottom or left (desktop.sh's layouts) ----
+
+class MonitorTest : public DesktopTest {
+ protected:
+  // The monitors the session set, the primary first.
+  static std::vector<Rect> Monitors() {
+    std::vector<Rect> monitors;
+    const char* list = std::getenv("VIDORRA_TEST_MONITORS");
+    std::istringstream words(list != nullptr ? list : "");
+    for (std::string word; words >> word;) {
+      Rect r;
+      char x = 0, plus1 = 0, plus2 = 0;
+      std::istringstream(word) >> r.width >> x >> r.height >> plus1 >> r.x >> plus2 >> r.y;
+      monitors.push_back(r);
+    }
+    return monitors;
+  }
+  // The panel's strip; empty for none.
+  static Rect PanelStrip() {
+    Rect r;
+    const char* strip = std::getenv("VIDORRA_TEST_PANEL_RECT");
+    if (strip != nullptr) std::istringstream(strip) >> r.x >> r.y >> r.width >> r.height;
+    return r;
+  }
+  static std::string Layout() {
+    const char* layout = std::getenv("VIDORRA_TEST_LAYOUT");
+    const char* edge = std::getenv("VIDORRA_TEST_PANEL_EDGE");
+    return std::string(layout != nullptr ? layout : "single") + "-panel-" +
+           (edge != nullptr ? edge : "none");
+  }
+  // A monitor less the panel's strip where the strip lies on it.
+  static Rect WorkAreaOf(const Rect& monitor) {
+    const Rect strip = PanelStrip();
+    if (strip.width == 0 || !Inside(strip, monitor)) return monitor;
+    Rect area = monitor;
+    if (strip.width == monitor.width && strip.y == monitor.y) {
+      area.y += strip.height;
+      area.height -= strip.height;
+    } else if (strip.width == monitor.width) {
+      area.height -= strip.height;
+    } else {
+      area.x += strip.width;
+      area.width -= strip.width;
+    }
+    return area;
+  }
+  // The monitor holding the largest part of r.
+  static std::size_t MonitorOf(const Rect& r) {
+    const std::vector<Rect> monitors = Monitors();
+    std::size_t best = 0;
+    long long bestArea = -1;
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+      const Rect& m = monitors[i];
+      const long long w = std::min(r.x + r.width, m.x + m.width) - std::max(r.x, m.x);
+      const long long h = std::min(r.y + r.height, m.y + m.height) - std::max(r.y, m.y);
+      const long long area = w > 0 && h > 0 ? w * h : 0;
+      if (area > bestArea) {
+        bestArea = area;
+        best = i;
+      }
+    }
+    return best;
+  }
+
+  // Where the window of this outer size belongs on the monitor it is placed on: one fitted to a
+  // video larger than the monitor's work area centred on that; any other centred on the screen
+  // where that lies wholly inside one monitor's work area, else centred on its monitor's.
+  Rect Expected(const Rect& outer, std::size_t monitor, bool fitted) {
+    const Rect screen = X.ScreenSize();
+    const Rect centred{(screen.width - outer.width) / 2, (screen.height - outer.height) / 2,
+                       outer.width, outer.height};
+    for (const Rect& m : Monitors())
+      if (!fitted && Inside(centred, WorkAreaOf(m))) return centred;
+    const Rect area = WorkAreaOf(Monitors()[monitor]);
+    return Rect{area.x + (area.width - outer.width) / 2, area.y + (area.height - outer.height) / 2,
+                outer.width, outer.height};
+  }
+
+  // Checks the window, settled, against the rule on that monitor; its bounds.
+  Rect ExpectPlaced(const std::string& what, std::size_t monitor, bool fitted = false) {
+    const Rect outer = Settled([&] { return X.OuterGeometry(top); });
+    const Rect area = WorkAreaOf(Monitors()[monitor]);
+    const Rect expected = Expected(outer, monitor, fitted);
+    EXPECT_TRUE(Inside(outer, area))
+        << what << ": " << xdriver::ToString(outer) << " not inside " << xdriver::ToString(area);
+    EXPECT_NEAR(outer.x, expected.x, 2) << what << ": " << xdriver::ToString(outer);
+    EXPECT_NEAR(outer.y, expected.y, 2) << what << ": " << xdriver::ToString(outer);
+    std::printf("placement on %s, %s: %s at %s, monitor %zu's work area %s, expected at %d,%d\n",
+                Desktop().c_str(), Layout().c_str(), what.c_str(), xdriver::ToString(outer).c_str(),
+                monitor, xdriver::ToString(area).c_str(), expected.x, expected.y);
+    Shot(Layout() + "-" + what);
+    return outer;
+  }
+
+  // Asks the window manager to move the window, as a pager does.
+  void MoveTo(int x, int y) {
+    Display* display = static_cast<Display*>(X.NativeDisplay());
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = top;
+    event.xclient.message_type = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
+    event.xclient.format = 32;
+    // The frame's corner to x, y (north-west gravity), x and y given, asked by a pager.
+    event.xclient.data.l[0] = NorthWestGravity | (1 << 8) | (1 << 9) | (2 << 12);
+    event.xclient.data.l[1] = x;
+    event.xclient.data.l[2] = y;
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(display, False);
+  }
+
+  // Full screen on monitor m as a user sees it: the window and its client area over exactly
+  // that monitor, in the window manager's full-screen state, nothing of a panel on it left.
+  bool CoversTheMonitor(XWindow drawing, const Rect& m) {
+    const Rect strip = PanelStrip();
+    return X.ClientGeometry(top) == m && X.ClientGeometry(drawing) == m &&
+           X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
+           (strip.width == 0 || !Inside(strip, m) || !X.RootReadable() ||
+            X.Grab(strip).Share(kPanelColour) == 0.0);
+  }
+  // Waits until the monitor shows the video over all of it, and keeps that picture, with one of
+  // the whole screen beside it.
+  bool MonitorShowsVideo(const Rect& m, int videoWidth, int videoHeight, const std::string& what) {
+    // The player letterboxes a video of another shape than the monitor's.
+    const double scale = std::min(static_cast<double>(m.width) / videoWidth,
+                                  static_cast<double>(m.height) / videoHeight);
+    const double bars = 1.0 - scale * videoWidth * scale * videoHeight / (m.width * m.height);
+    std::optional<xdriver::Image> shown;
+    xdriver::WaitFor(
+        [&] {
+          xdriver::Image image = X.RootReadable() ? X.Grab(m) : X.GrabWindow(top);
+          if (!ShowsVideo(image) || image.Share(Rgb{0, 0, 0}) > bars + 0.05) return false;
+          shown = std::move(image);
+          return true;
+        },
+        kWait);
+    if (!shown) return false;
+    fs::create_directories(VIDORRA_SCREENSHOT_DIR);
+    const std::string name = Desktop() + "-" + Layout() + "-" + what;
+    std::fprintf(stderr, "screenshot of the monitor: %s\n",
+                 shown->Save(std::string(VIDORRA_SCREENSHOT_DIR) + "/" + name + ".png").c_str());
+    Shot(Layout() + "-" + what + "-screen");
+    return true;
+  }
+
+  static bool SixteenToNine(const Rect& r) {
+    return r.width > 320 && std::abs(r.width * 9 - r.height * 16) <= 16;
+  }
+};
+
+// Full screen covers exactly the monitor that holds the window, on each monitor in turn; F11
+// again and Escape give back exactly the bounds before.
+TEST_F(MonitorTest, FullScreenCoversExactlyTheMonitorThatHoldsTheWindow) {
+  const std::vector<Rect> monitors = Monitors();
+  ASSERT_FALSE(monitors.empty()) << "no monitors named by the session";
+  // Long enough to play through every monitor's full screen.
+  const std::optional<PlayerRun> run = Play(MakeVideo(800, 600, 120), 0, 800, 600);
+  ASSERT_TRUE(run.has_value()) << "the 800 x 600 video did not start playing";
+  const XWindow drawing = run->window;
+  Rect before = Settled([&] { return X.OuterGeometry(top); });
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i) + " " + xdriver::ToString(monitors[i]));
+    if (i > 0) {
+      const Rect area = WorkAreaOf(monitors[i]);
+      MoveTo(area.x + 40, area.y + 40);
+      ASSERT_TRUE(xdriver::WaitFor([&] { return MonitorOf(X.OuterGeometry(top)) == i; }, kWait))
+          << "the window manager did not move the window: "
+          << xdriver::ToString(X.OuterGeometry(top));
+      before = Settled([&] { return X.OuterGeometry(top); });
+    }
+    ASSERT_EQ(MonitorOf(before), i) << xdriver::ToString(before);
+    for (const char* leave : {"F11", "Escape"}) {
+      SCOPED_TRACE(leave);
+      X.Press("F11");
+      EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheMonitor(drawing, monitors[i]); }, kWait))
+          << DescribeFullScreen(drawing);
+      EXPECT_TRUE(MonitorShowsVideo(monitors[i], 800, 600,
+                                    "fullscreen-monitor" + std::to_string(i) + "-" + leave))
+          << "no video over the whole monitor";
+      std::printf("full screen on %s, %s, monitor %zu %s: window %s\n", Desktop().c_str(),
+                  Layout().c_str(), i, xdriver::ToString(monitors[i]).c_str(),
+                  xdriver::ToString(X.ClientGeometry(top)).c_str());
+      X.Press(leave);
+      EXPECT_TRUE(xdriver::WaitFor([&] { return Restored(before); }, kWait))
+          << xdriver::ToString(X.OuterGeometry(top)) << " after " << xdriver::ToString(before);
+      EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), before);
+    }
+  }
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+TEST_F(MonitorTest, WindowsLieCentredInsideOneMonitorsWorkArea) {
+  const std::vector<Rect> monitors = Monitors();
+  ASSERT_FALSE(monitors.empty()) << "no monitors named by the session";
+
+  // The first window: on the primary monitor.
+  ExpectPlaced("1-first", 0);
+
+  // A video that fits, and one larger than the monitor: fitted to it.
+  const std::string small = MakeVideo(640, 360);
+  const std::string wide = MakeVideo(1280, 720);
+  const std::optional<PlayerRun> fits = Play(small, 0, 640, 360);
+  ASSERT_TRUE(fits.has_value()) << "the 640 x 360 video did not start playing";
+  ExpectPlaced("2-640x360", 0);
+  const std::optional<PlayerRun> fitted = Open(wide, fits->pid);
+  ASSERT_TRUE(fitted.has_value()) << "the 1280 x 720 video did not start playing";
+  EXPECT_TRUE(
+      xdriver::WaitFor([&] { return SixteenToNine(X.ClientGeometry(fitted->window)); }, kWait))
+      << xdriver::ToString(X.ClientGeometry(fitted->window));
+  ExpectPlaced("3-1280x720", 0, true);
+
+  if (monitors.size() < 2) {
+    X.Press("alt+F4");
+    EXPECT_TRUE(Ended(kWait));
+    return;
+  }
+  // Moved to the second monitor, the next videos are placed on it.
+  const Rect area = WorkAreaOf(monitors[1]);
+  MoveTo(area.x + 40, area.y + 40);
+  ASSERT_TRUE(xdriver::WaitFor([&] { return MonitorOf(X.OuterGeometry(top)) == 1; }, kWait))
+      << "the window manager did not move the window to the second monitor: "
+      << xdriver::ToString(X.OuterGeometry(top));
+  const std::optional<PlayerRun> second = Play(small, fitted->pid, 640, 360);
+  ASSERT_TRUE(second.has_value()) << "the 640 x 360 video did not start playing again";
+  ExpectPlaced("4-640x360-second", 1);
+  const std::optional<PlayerRun> secondWide = Open(wide, second->pid);
+  ASSERT_TRUE(secondWide.has_value()) << "the 1280 x 720 video did not start playing again";
+  EXPECT_TRUE(
+      xdriver::WaitFor([&] { return SixteenToNine(X.ClientGeometry(secondWide->window)); }, kWait));
+  ExpectPlaced("5-1280x720-second", 1, true);
 
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait));
