@@ -1167,47 +1167,14 @@ TEST_F(DesktopTest, FullScreenStaysAboveAnotherWindowAndKeysWorkAfterItClosed) {
 class MonitorTest : public DesktopTest {
  protected:
   // The monitors the session set, the primary first.
-  static std::vector<Rect> Monitors() {
-    std::vector<Rect> monitors;
-    const char* list = std::getenv("VIDORRA_TEST_MONITORS");
-    std::istringstream words(list != nullptr ? list : "");
-    for (std::string word; words >> word;) {
-      Rect r;
-      char x = 0, plus1 = 0, plus2 = 0;
-      std::istringstream(word) >> r.width >> x >> r.height >> plus1 >> r.x >> plus2 >> r.y;
-      monitors.push_back(r);
-    }
-    return monitors;
-  }
-  // The panel's strip; empty for none.
-  static Rect PanelStrip() {
-    Rect r;
-    const char* strip = std::getenv("VIDORRA_TEST_PANEL_RECT");
-    if (strip != nullptr) std::istringstream(strip) >> r.x >> r.y >> r.width >> r.height;
-    return r;
-  }
+  static std::vector<Rect> Monitors() { return xdriver::SessionMonitors(); }
   static std::string Layout() {
     const char* layout = std::getenv("VIDORRA_TEST_LAYOUT");
     const char* edge = std::getenv("VIDORRA_TEST_PANEL_EDGE");
     return std::string(layout != nullptr ? layout : "single") + "-panel-" +
            (edge != nullptr ? edge : "none");
   }
-  // A monitor less the panel's strip where the strip lies on it.
-  static Rect WorkAreaOf(const Rect& monitor) {
-    const Rect strip = PanelStrip();
-    if (strip.width == 0 || !Inside(strip, monitor)) return monitor;
-    Rect area = monitor;
-    if (strip.width == monitor.width && strip.y == monitor.y) {
-      area.y += strip.height;
-      area.height -= strip.height;
-    } else if (strip.width == monitor.width) {
-      area.height -= strip.height;
-    } else {
-      area.x += strip.width;
-      area.width -= strip.width;
-    }
-    return area;
-  }
+  static Rect WorkAreaOf(const Rect& monitor) { return xdriver::LessThePanel(monitor); }
   // The monitor holding the largest part of r.
   static std::size_t MonitorOf(const Rect& r) {
     const std::vector<Rect> monitors = Monitors();
