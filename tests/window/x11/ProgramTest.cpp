@@ -1252,18 +1252,28 @@ TEST_F(MonitorTest, WindowsLieCentredInsideOneMonitorsWorkArea) {
   // The first window: on the primary monitor.
   ExpectPlaced("1-first", 0);
 
-  // A video that fits, and one larger than the monitor: fitted to it.
+  // Videos that fit: a small one, and two whose window the screen's centre would put under a
+  // panel at the bottom (or top) and at the left; then one larger than the monitor, fitted to
+  // it.
   const std::string small = MakeVideo(640, 360);
+  const std::string tall = MakeVideo(800, 660);
+  const std::string broad = MakeVideo(970, 540);
   const std::string wide = MakeVideo(1280, 720);
   const std::optional<PlayerRun> fits = Play(small, 0, 640, 360);
   ASSERT_TRUE(fits.has_value()) << "the 640 x 360 video did not start playing";
   ExpectPlaced("2-640x360", 0);
-  const std::optional<PlayerRun> fitted = Open(wide, fits->pid);
+  const std::optional<PlayerRun> high = Play(tall, fits->pid, 800, 660);
+  ASSERT_TRUE(high.has_value()) << "the 800 x 660 video did not start playing";
+  ExpectPlaced("3-800x660", 0);
+  const std::optional<PlayerRun> across = Play(broad, high->pid, 970, 540);
+  ASSERT_TRUE(across.has_value()) << "the 970 x 540 video did not start playing";
+  ExpectPlaced("4-970x540", 0);
+  const std::optional<PlayerRun> fitted = Open(wide, across->pid);
   ASSERT_TRUE(fitted.has_value()) << "the 1280 x 720 video did not start playing";
   EXPECT_TRUE(
       xdriver::WaitFor([&] { return SixteenToNine(X.ClientGeometry(fitted->window)); }, kWait))
       << xdriver::ToString(X.ClientGeometry(fitted->window));
-  ExpectPlaced("3-1280x720", 0, true);
+  ExpectPlaced("5-1280x720", 0, true);
 
   if (monitors.size() < 2) {
     X.Press("alt+F4");
@@ -1278,12 +1288,12 @@ TEST_F(MonitorTest, WindowsLieCentredInsideOneMonitorsWorkArea) {
       << xdriver::ToString(X.OuterGeometry(top));
   const std::optional<PlayerRun> second = Play(small, fitted->pid, 640, 360);
   ASSERT_TRUE(second.has_value()) << "the 640 x 360 video did not start playing again";
-  ExpectPlaced("4-640x360-second", 1);
+  ExpectPlaced("6-640x360-second", 1);
   const std::optional<PlayerRun> secondWide = Open(wide, second->pid);
   ASSERT_TRUE(secondWide.has_value()) << "the 1280 x 720 video did not start playing again";
   EXPECT_TRUE(
       xdriver::WaitFor([&] { return SixteenToNine(X.ClientGeometry(secondWide->window)); }, kWait));
-  ExpectPlaced("5-1280x720-second", 1, true);
+  ExpectPlaced("7-1280x720-second", 1, true);
 
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait));
