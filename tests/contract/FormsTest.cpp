@@ -22,6 +22,12 @@ using contract::WaitUntil;
 
 using FormsContract = FormTest;
 
+bool Inside(const TMonitorRect& inner, const TMonitorRect& outer) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top &&
+         inner.Left + inner.Width <= outer.Left + outer.Width &&
+         inner.Top + inner.Height <= outer.Top + outer.Height;
+}
+
 TEST_F(FormsContract, CaptionReadsBack) {
   const std::vector<String> captions = {
       u"Vidorra",
@@ -281,8 +287,22 @@ TEST_F(FormsContract, DesktopCenterPositionCentresTheFormWhenShown) {
   centred->SetClientHeight(200);
   centred->SetPosition(poDesktopCenter);
   centred->Show();
-  const int left = Screen->DesktopLeft() + (Screen->DesktopWidth() - centred->Width()) / 2;
-  const int top = Screen->DesktopTop() + (Screen->DesktopHeight() - centred->Height()) / 2;
+  // Centred on the desktop where that lies wholly inside one monitor's work area (one monitor
+  // with no panel in the way), else on the primary monitor's work area.
+  int left = Screen->DesktopLeft() + (Screen->DesktopWidth() - centred->Width()) / 2;
+  int top = Screen->DesktopTop() + (Screen->DesktopHeight() - centred->Height()) / 2;
+  const TMonitorRect atCentre{left, top, centred->Width(), centred->Height()};
+  bool clear = false;
+  TMonitorRect primary;
+  for (int i = 0; i < Screen->MonitorCount(); ++i) {
+    const TMonitor m = Screen->Monitors(i);
+    clear = clear || Inside(atCentre, m.WorkareaRect);
+    if (m.Primary) primary = m.WorkareaRect;
+  }
+  if (!clear) {
+    left = primary.Left + (primary.Width - centred->Width()) / 2;
+    top = primary.Top + (primary.Height - centred->Height()) / 2;
+  }
   EXPECT_TRUE(centred->Visible());
   EXPECT_EQ(centred->Left(), left);
   EXPECT_EQ(centred->Top(), top);
@@ -399,12 +419,6 @@ TEST(ScreenContract, CursorReadsBackAndTheDesktopHasASize) {
   EXPECT_EQ(Screen->Cursor(), crDefault);
   EXPECT_GT(Screen->DesktopWidth(), 0);
   EXPECT_GT(Screen->DesktopHeight(), 0);
-}
-
-bool Inside(const TMonitorRect& inner, const TMonitorRect& outer) {
-  return inner.Left >= outer.Left && inner.Top >= outer.Top &&
-         inner.Left + inner.Width <= outer.Left + outer.Width &&
-         inner.Top + inner.Height <= outer.Top + outer.Height;
 }
 
 TEST(ScreenContract, MonitorsLieOnTheDesktopWithOnePrimaryWhoseWorkAreaIsTheScreens) {

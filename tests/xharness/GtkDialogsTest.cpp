@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The backend's dialogs, answered from another X connection: message boxes and the Open dialog.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <fstream>

@@ -128,6 +128,45 @@ std::string ToString(const Rect& r) {
   return out.str();
 }
 
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+std::vector<Rect> SessionMonitors() {
+  std::vector<Rect> monitors;
+  const char* list = std::getenv("VIDORRA_TEST_MONITORS");
+  std::istringstream words(list != nullptr ? list : "");
+  // WIDTHxHEIGHT+X+Y each.
+  for (std::string word; words >> word;) {
+    Rect r;
+    char x = 0, plus1 = 0, plus2 = 0;
+    std::istringstream(word) >> r.width >> x >> r.height >> plus1 >> r.x >> plus2 >> r.y;
+    monitors.push_back(r);
+  }
+  return monitors;
+}
+
+Rect LessThePanel(const Rect& monitor) {
+  const char* panel = std::getenv("VIDORRA_TEST_PANEL_RECT");
+  if (panel == nullptr) return monitor;
+  Rect strip;
+  std::istringstream(panel) >> strip.x >> strip.y >> strip.width >> strip.height;
+  if (strip.width == 0 || !Inside(strip, monitor)) return monitor;
+  Rect area = monitor;
+  if (strip.width == monitor.width && strip.y == monitor.y) {
+    area.y += strip.height;
+    area.height -= strip.height;
+  } else if (strip.width == monitor.width) {
+    area.height -= strip.height;
+  } else {
+    area.x += strip.width;
+    area.width -= strip.width;
+  }
+  return area;
+}
+
 Image::Image(int width, int height, std::vector<Rgb> pixels)
     : FWidth(width), FHeight(height), FPixels(std::move(pixels)) {}
 

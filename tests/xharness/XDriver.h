@@ -24,6 +24,12 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 std::string ToString(const Rect& r);
+bool Inside(const Rect& inner, const Rect& outer);
+
+// What tests/xharness/desktop.sh set up: its monitors, the primary first (none outside it), and
+// a monitor less the panel's strip where the strip lies on it.
+std::vector<Rect> SessionMonitors();
+Rect LessThePanel(const Rect& monitor);
 
 struct FrameExtents {
   int left = 0, right = 0, top = 0, bottom = 0;

@@ -1287,47 +1287,14 @@ TEST_F(DesktopTest, FastF11PressesEndWhereTheLastOneAsks) {
 class MonitorTest : public DesktopTest {
  protected:
   // The monitors the session set, the primary first.
-  static std::vector<Rect> Monitors() {
-    std::vector<Rect> monitors;
-    const char* list = std::getenv("VIDORRA_TEST_MONITORS");
-    std::istringstream words(list != nullptr ? list : "");
-    for (std::string word; words >> word;) {
-      Rect r;
-      char x = 0, plus1 = 0, plus2 = 0;
-      std::istringstream(word) >> r.width >> x >> r.height >> plus1 >> r.x >> plus2 >> r.y;
-      monitors.push_back(r);
-    }
-    return monitors;
-  }
-  // The panel's strip; empty for none.
-  static Rect PanelStrip() {
-    Rect r;
-    const char* strip = std::getenv("VIDORRA_TEST_PANEL_RECT");
-    if (strip != nullptr) std::istringstream(strip) >> r.x >> r.y >> r.width >> r.height;
-    return r;
-  }
+  static std::vector<Rect> Monitors() { return xdriver::SessionMonitors(); }
   static std::string Layout() {
     const char* layout = std::getenv("VIDORRA_TEST_LAYOUT");
     const char* edge = std::getenv("VIDORRA_TEST_PANEL_EDGE");
     return std::string(layout != nullptr ? layout : "single") + "-panel-" +
            (edge != nullptr ? edge : "none");
   }
-  // A monitor less the panel's strip where the strip lies on it.
-  static Rect WorkAreaOf(const Rect& monitor) {
-    const Rect strip = PanelStrip();
-    if (strip.width == 0 || !Inside(strip, monitor)) return monitor;
-    Rect area = monitor;
-    if (strip.width == monitor.width && strip.y == monitor.y) {
-      area.y += strip.height;
-      area.height -= strip.height;
-    } else if (strip.width == monitor.width) {
-      area.height -= strip.height;
-    } else {
-      area.x += strip.width;
-      area.width -= strip.width;
-    }
-    return area;
-  }
+  static Rect WorkAreaOf(const Rect& monitor) { return xdriver::LessThePanel(monitor); }
   // The monitor holding the largest part of r.
   static std::size_t MonitorOf(const Rect& r) {
     const std::vector<Rect> monitors = Monitors();
@@ -1481,18 +1448,28 @@ TEST_F(MonitorTest, WindowsLieCentredInsideOneMonitorsWorkArea) {
   // The first window: on the primary monitor.
   ExpectPlaced("1-first", 0);
 
-  // A video that fits, and one larger than the monitor: fitted to it.
+  // Videos that fit: a small one, and two whose window the screen's centre would put under a
+  // panel at the bottom (or top) and at the left; then one larger than the monitor, fitted to
+  // it.
   const std::string small = MakeVideo(640, 360);
+  const std::string tall = MakeVideo(800, 660);
+  const std::string broad = MakeVideo(970, 540);
   const std::string wide = MakeVideo(1280, 720);
   const std::optional<PlayerRun> fits = Play(small, 0, 640, 360);
   ASSERT_TRUE(fits.has_value()) << "the 640 x 360 video did not start playing";
   ExpectPlaced("2-640x360", 0);
-  const std::optional<PlayerRun> fitted = Open(wide, fits->pid);
+  const std::optional<PlayerRun> high = Play(tall, fits->pid, 800, 660);
+  ASSERT_TRUE(high.has_value()) << "the 800 x 660 video did not start playing";
+  ExpectPlaced("3-800x660", 0);
+  const std::optional<PlayerRun> across = Play(broad, high->pid, 970, 540);
+  ASSERT_TRUE(across.has_value()) << "the 970 x 540 video did not start playing";
+  ExpectPlaced("4-970x540", 0);
+  const std::optional<PlayerRun> fitted = Open(wide, across->pid);
   ASSERT_TRUE(fitted.has_value()) << "the 1280 x 720 video did not start playing";
   EXPECT_TRUE(
       xdriver::WaitFor([&] { return SixteenToNine(X.ClientGeometry(fitted->window)); }, kWait))
       << xdriver::ToString(X.ClientGeometry(fitted->window));
-  ExpectPlaced("3-1280x720", 0, true);
+  ExpectPlaced("5-1280x720", 0, true);
 
   if (monitors.size() < 2) {
     X.Press("alt+F4");
@@ -1507,12 +1484,12 @@ TEST_F(MonitorTest, WindowsLieCentredInsideOneMonitorsWorkArea) {
       << xdriver::ToString(X.OuterGeometry(top));
   const std::optional<PlayerRun> second = Play(small, fitted->pid, 640, 360);
   ASSERT_TRUE(second.has_value()) << "the 640 x 360 video did not start playing again";
-  ExpectPlaced("4-640x360-second", 1);
+  ExpectPlaced("6-640x360-second", 1);
   const std::optional<PlayerRun> secondWide = Open(wide, second->pid);
   ASSERT_TRUE(secondWide.has_value()) << "the 1280 x 720 video did not start playing again";
   EXPECT_TRUE(
       xdriver::WaitFor([&] { return SixteenToNine(X.ClientGeometry(secondWide->window)); }, kWait));
-  ExpectPlaced("5-1280x720-second", 1, true);
+  ExpectPlaced("7-1280x720-second", 1, true);
 
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait));
