@@ -148,11 +148,15 @@ std::vector<Rect> SessionMonitors() {
   return monitors;
 }
 
-Rect LessThePanel(const Rect& monitor) {
-  const char* panel = std::getenv("VIDORRA_TEST_PANEL_RECT");
-  if (panel == nullptr) return monitor;
+Rect SessionPanel() {
   Rect strip;
-  std::istringstream(panel) >> strip.x >> strip.y >> strip.width >> strip.height;
+  if (const char* panel = std::getenv("VIDORRA_TEST_PANEL_RECT"))
+    std::istringstream(panel) >> strip.x >> strip.y >> strip.width >> strip.height;
+  return strip;
+}
+
+Rect LessThePanel(const Rect& monitor) {
+  const Rect strip = SessionPanel();
   if (strip.width == 0 || !Inside(strip, monitor)) return monitor;
   Rect area = monitor;
   if (strip.width == monitor.width && strip.y == monitor.y) {

@@ -26,9 +26,10 @@ struct Rect {
 std::string ToString(const Rect& r);
 bool Inside(const Rect& inner, const Rect& outer);
 
-// What tests/xharness/desktop.sh set up: its monitors, the primary first (none outside it), and
-// a monitor less the panel's strip where the strip lies on it.
+// What tests/xharness/desktop.sh set up: its monitors, the primary first (none outside it), the
+// panel's strip (empty without one), and a monitor less that strip where the strip lies on it.
 std::vector<Rect> SessionMonitors();
+Rect SessionPanel();
 Rect LessThePanel(const Rect& monitor);
 
 struct FrameExtents {

@@ -1363,7 +1363,7 @@ class MonitorTest : public DesktopTest {
   // Full screen on monitor m as a user sees it: the window and its client area over exactly
   // that monitor, in the window manager's full-screen state, nothing of a panel on it left.
   bool CoversTheMonitor(XWindow drawing, const Rect& m) {
-    const Rect strip = PanelStrip();
+    const Rect strip = xdriver::SessionPanel();
     return X.ClientGeometry(top) == m && X.ClientGeometry(drawing) == m &&
            X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
            (strip.width == 0 || !Inside(strip, m) || !X.RootReadable() ||
