@@ -102,6 +102,12 @@ bool TPlayForm::ProbeFile(const String& Path) {
       bool ending = false;
       const DWORD started = GetTickCount();
       DWORD handled = started;
+      // The time spent handling the window's events, which the limit does not count. A modal
+      // box opened from them (About; on Windows also the menu's and the frame's own loops) and
+      // the desktop's opener for the homepage hold this loop in there for as long as the user
+      // keeps them: that time is the user's, not the player's, and a box left open must not
+      // turn a good file into a time-out.
+      DWORD handling = 0;
       std::size_t readBefore = 0;
       for (;;) {
         const std::size_t read = ReadPlayerOutput(readPipe, output);
@@ -110,7 +116,7 @@ bool TPlayForm::ProbeFile(const String& Path) {
         // Exit, the close button or an end signal came in with the window's events.
         ending = Application->Terminated();
         // A player that cannot be asked is treated as one that does not end.
-        timedOut = !asked || GetTickCount() - started >= ProbeTimeLimit;
+        timedOut = !asked || GetTickCount() - started - handling >= ProbeTimeLimit;
         if (ending || timedOut) {
           TerminateProcess(process.hProcess, 1);
           break;
@@ -118,8 +124,10 @@ bool TPlayForm::ProbeFile(const String& Path) {
         // The window repaints and takes Exit while the player reads a slow file; the commands
         // that touch playback are held back meanwhile (PlaybackCommandAllowed).
         if (GetTickCount() - handled >= ProbeMessageInterval) {
+          const DWORD before = GetTickCount();
           Application->ProcessMessages();
           handled = GetTickCount();
+          handling += handled - before;
         }
         // A short wait on the player rather than a sleep: it returns as soon as the player
         // ends. Skipped while output flows, in this pass or the one before (a writer that has

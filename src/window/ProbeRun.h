@@ -18,6 +18,7 @@ constexpr std::size_t ProbeOutputLimit = 4 * 1024 * 1024;
 constexpr std::size_t ProbeReadPerCall = 64 * ProbeReadChunk;
 // How long an identify run may take before it counts as a failed one and is ended. Identifying
 // ends within moments ("-frames 0"); a player that hangs must not freeze the window for good.
+// Counted while the probe waits on the player, not while it handles the window's events.
 constexpr DWORD ProbeTimeLimit = 10000;
 // How long one pass waits on the player when the pass found no output: long enough not to keep
 // a core busy, short enough that the probe still ends the moment the player does.

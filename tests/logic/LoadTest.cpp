@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 
 #include "PlayFormFixture.h"
+#include "window/Homepage.h"
 #include "window/ProbeRun.h"
 
 namespace {
@@ -176,6 +178,57 @@ INSTANTIATE_TEST_SUITE_P(
         EndingCase{"AltF4BeforeTheRun", [](TPlayForm& f) { headless::PressKey(f, VK_F4, ssAlt); },
                    true}),
     [](const ::testing::TestParamInfo<EndingCase>& c) { return std::string(c.param.name); });
+
+struct HelpCase {
+  const char* name;
+  std::function<TMenuItem*(TPlayForm&)> item;
+  std::size_t messages;    // the message boxes the item shows
+  std::size_t shellCalls;  // the addresses it opens
+};
+void PrintTo(const HelpCase& c, std::ostream* out) { *out << c.name; }
+
+class LoadHelpTest : public LoadTest, public ::testing::WithParamInterface<HelpCase> {};
+
+// The Help menu works during a load; what it opens holds the probe inside the window's events
+// for as long as the user keeps it (a modal box) or the desktop takes (the homepage's opener).
+// Here that lasts past the time limit, the run still going, and the file is good all the same.
+TEST_P(LoadHelpTest, TimeInTheHelpMenuDoesNotCountAgainstTheLimit) {
+  const HelpCase& c = GetParam();
+  const String path = SlowVideo("slow.bik");
+  TPlayForm& form = *Form;
+  DuringTheRun([this, &form, &c] {
+    c.item(form)->Click();
+    // The box stays open, or the opener busy, this long; the run is released only after it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ProbeTimeLimit + 1000));
+    headless::QueueInput([this] { Release(); });
+  });
+  Form->PlayFile(path);
+
+  std::string shown;
+  for (const headless::Message& message : headless::Messages())
+    shown += " \"" + Utf8(message.Text) + "\"";
+  ASSERT_EQ(headless::Messages().size(), c.messages) << "shown:" << shown;
+  for (const headless::Message& message : headless::Messages()) {
+    EXPECT_EQ(Utf8(message.Title), "About") << Utf8(message.Text);
+  }
+  ASSERT_EQ(headless::ShellCalls().size(), c.shellCalls);
+  for (const headless::ShellCall& call : headless::ShellCalls()) {
+    EXPECT_EQ(Utf8(call.File), Utf8(HomepageAddress));
+  }
+  EXPECT_EQ(Form->FVideoWidth, 640);
+  EXPECT_EQ(Form->FVideoHeight, 480);
+  EXPECT_EQ(Utf8(Form->FFileName), Utf8(path));
+  EXPECT_NE(PlayerProcess, nullptr);
+  EXPECT_TRUE(PlayRecord()) << "the player did not start";
+  Form->CloseMenuItem->Click();
+  ExpectIdle();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HelpItems, LoadHelpTest,
+    ::testing::Values(HelpCase{"About", [](TPlayForm& f) { return f.AboutMenuItem; }, 1, 0},
+                      HelpCase{"Homepage", [](TPlayForm& f) { return f.HomepageMenuItem; }, 0, 1}),
+    [](const ::testing::TestParamInfo<HelpCase>& c) { return std::string(c.param.name); });
 
 // While the player takes its time, the window's events are handled over and over: the longest
 // time without is printed, the figure a user feels as the window freezing.
