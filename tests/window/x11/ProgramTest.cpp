@@ -1360,6 +1360,16 @@ class MonitorTest : public DesktopTest {
     XSync(display, False);
   }
 
+  // An 800 x 600 video long enough for every step of a case (credits.bik is not) playing: its
+  // drawing window, and the window's bounds once settled.
+  void PlayLongVideo(XWindow& drawing, Rect& bounds) {
+    const std::optional<PlayerRun> run = Play(MakeVideo(800, 600, 120), 0, 800, 600);
+    ASSERT_TRUE(run.has_value()) << "the 800 x 600 video did not start playing";
+    drawing = run->window;
+    EXPECT_TRUE(VideoShown(drawing));
+    bounds = Settled([&] { return X.OuterGeometry(top); });
+  }
+
   // Moves the window onto monitors[i] (but for the primary, where it starts) and gives its bounds
   // there once settled.
   void MoveOntoMonitor(std::size_t i, Rect& bounds) {
@@ -1433,11 +1443,9 @@ class MonitorTest : public DesktopTest {
 TEST_F(MonitorTest, FullScreenCoversExactlyTheMonitorThatHoldsTheWindow) {
   const std::vector<Rect> monitors = Monitors();
   ASSERT_FALSE(monitors.empty()) << "no monitors named by the session";
-  // Long enough to play through every monitor's full screen.
-  const std::optional<PlayerRun> run = Play(MakeVideo(800, 600, 120), 0, 800, 600);
-  ASSERT_TRUE(run.has_value()) << "the 800 x 600 video did not start playing";
-  const XWindow drawing = run->window;
-  Rect before = Settled([&] { return X.OuterGeometry(top); });
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayLongVideo(drawing, before));
   for (std::size_t i = 0; i < monitors.size(); ++i) {
     SCOPED_TRACE("monitor " + std::to_string(i) + " " + xdriver::ToString(monitors[i]));
     ASSERT_NO_FATAL_FAILURE(MoveOntoMonitor(i, before));
@@ -1468,12 +1476,9 @@ TEST_F(MonitorTest, FullScreenCoversExactlyTheMonitorThatHoldsTheWindow) {
 TEST_F(MonitorTest, MaximisedOnTheSecondMonitorCoversItsWorkAreaAndRestoresExactly) {
   const std::vector<Rect> monitors = Monitors();
   ASSERT_FALSE(monitors.empty()) << "no monitors named by the session";
-  // Long enough to play through every step, as credits.bik is not.
-  const std::optional<PlayerRun> run = Play(MakeVideo(800, 600, 120), 0, 800, 600);
-  ASSERT_TRUE(run.has_value()) << "the 800 x 600 video did not start playing";
-  const XWindow drawing = run->window;
-  EXPECT_TRUE(VideoShown(drawing));
-  Rect before = Settled([&] { return X.OuterGeometry(top); });
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayLongVideo(drawing, before));
   const std::size_t last = monitors.size() - 1;
   const Rect& monitor = monitors[last];
   SCOPED_TRACE("monitor " + std::to_string(last) + " " + xdriver::ToString(monitor));
