@@ -15,9 +15,12 @@ void TPlayForm::FormResize(TObject* /*Sender*/) {
 
   int width = ClientWidth();
   int height = ClientHeight();
+  // The room is the work area of the monitor that holds the window: on a smaller second
+  // monitor the primary one's would let the window grow past the edge of the one it is on.
+  const TMonitorRect work = Monitor().WorkareaRect;
   const TClientLimits limits =
       ClientLimits(MinClientWidth(), MinClientHeight(), Width() - ClientWidth(),
-                   Height() - ClientHeight(), Screen->WorkAreaWidth(), Screen->WorkAreaHeight());
+                   Height() - ClientHeight(), work.Width, work.Height);
   CorrectClientToVideo(FVideoWidth, FVideoHeight, limits, width, height);
   if (width == ClientWidth() && height == ClientHeight()) return;
 

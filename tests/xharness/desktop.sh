@@ -8,19 +8,21 @@
 # headless Wayland session, the command on its Xwayland, no panel). PANEL: the xharness_panel
 # program. Exits with the command's status; 77 when the desktop is not installed (a failure
 # under CI).
-# VIDORRA_DESKTOP_LAYOUT chooses the monitors (X servers only):
+# VIDORRA_DESKTOP_LAYOUT chooses the monitors:
 #   single        one 1024x768 monitor on Xvfb (the default)
 #   side-by-side  two 1024x768, the second right of the primary
 #   above         two 1024x768, the second above the primary
 #   left          two 1024x768, the second left of the primary
 #   mixed         a 1280x1024 primary, a 1024x768 second right of it
 # Two monitors are real RandR outputs of Xorg's dummy driver, which GDK and every window
-# manager see. VIDORRA_DESKTOP_PANEL puts the panel at the top (the default), bottom or left:
-# on the primary monitor where that edge is the screen's, else on the second (struts count from
-# the screen's edges). The command gets VIDORRA_TEST_DESKTOP, VIDORRA_TEST_LAYOUT,
-# VIDORRA_TEST_MONITORS (WIDTHxHEIGHT+X+Y each, the primary first), VIDORRA_TEST_PANEL (the
-# panel's thickness), VIDORRA_TEST_PANEL_EDGE and VIDORRA_TEST_PANEL_RECT (the strip as
-# "X Y WIDTH HEIGHT").
+# manager see. On mutter-wayland each is one of mutter's virtual monitors, which it puts side by
+# side in their order, the first the primary (so single, side-by-side and mixed only); Xwayland's
+# outputs show them to GDK as on X. VIDORRA_DESKTOP_PANEL puts the panel at the top (the
+# default), bottom or left: on the primary monitor where that edge is the screen's, else on the
+# second (struts count from the screen's edges). The command gets VIDORRA_TEST_DESKTOP,
+# VIDORRA_TEST_LAYOUT, VIDORRA_TEST_MONITORS (WIDTHxHEIGHT+X+Y each, the primary first),
+# VIDORRA_TEST_PANEL (the panel's thickness), VIDORRA_TEST_PANEL_EDGE and VIDORRA_TEST_PANEL_RECT
+# (the strip as "X Y WIDTH HEIGHT").
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -65,8 +67,12 @@ case $desktop in
 esac
 for tool in "$need" dbus-run-session xprop; do command -v "$tool" >/dev/null || missing "$tool"; done
 if [ "$desktop" = mutter-wayland ]; then
-  [ "$layout" = single ] || { echo "$0: mutter-wayland has one monitor here" >&2; exit 2; }
+  case $layout in
+    single | side-by-side | mixed) ;;
+    *) echo "$0: mutter-wayland puts its monitors side by side, not as $layout" >&2; exit 2 ;;
+  esac
   command -v Xwayland >/dev/null || missing Xwayland
+  [ "$layout" = single ] || command -v xrandr >/dev/null || missing xrandr
 elif [ "$layout" = single ]; then
   command -v Xvfb >/dev/null || missing Xvfb
 else
@@ -245,16 +251,17 @@ apply_layout() {
     ((i == 0)) && args+=(--primary)
   done
   xrandr --fb "${screen_w}x$screen_h" "${args[@]}" || fail "xrandr could not set $layout"
-  wait_for layout_shown || fail "the X server does not show the monitors of $layout"
+  wait_for layout_shown DUMMY || fail "the X server does not show the monitors of $layout"
 }
-# xrandr --listmonitors shows each monitor as WIDTH/mmxHEIGHT/mm+X+Y.
+# xrandr --listmonitors shows each monitor as WIDTH/mmxHEIGHT/mm+X+Y, on the output named by
+# the prefix and its index.
 layout_shown() {
-  local i list
+  local i list output=$1
   list=$(xrandr --listmonitors) || return 1
   [ "$(head -n 1 <<<"$list")" = "Monitors: ${#monitors[@]}" ] || return 1
   for i in "${!monitors[@]}"; do
     geometry "${monitors[i]}"
-    grep -Eq " ${w}/[0-9]+x${h}/[0-9]+\+${x}\+${y} +DUMMY$i\$" <<<"$list" || return 1
+    grep -Eq " ${w}/[0-9]+x${h}/[0-9]+\+${x}\+${y} +$output$i\$" <<<"$list" || return 1
   done
 }
 
@@ -265,7 +272,9 @@ start_x() {
 start_wayland() {
   local name=vidorra-test-$$
   # Xwayland is started with the session and named in mutter's output.
-  mutter --wayland --headless --virtual-monitor 1024x768 --wayland-display="$name" \
+  local m args=()
+  for m in "${monitors[@]}"; do args+=(--virtual-monitor "${m%%+*}"); done
+  mutter --wayland --headless "${args[@]}" --wayland-display="$name" \
     </dev/null >"$dir/mutter.log" 2>&1 &
   pids+=($!)
   wait_for grep -q 'Using public X11 display' "$dir/mutter.log" || fail "mutter showed no X display"
@@ -274,6 +283,9 @@ start_wayland() {
   local auth
   auth=$(find "$XDG_RUNTIME_DIR" -maxdepth 1 -name '.mutter-Xwaylandauth*' | head -n 1)
   [ -n "$auth" ] && export XAUTHORITY=$auth
+  if [ "$layout" != single ]; then
+    wait_for layout_shown XWAYLAND || fail "Xwayland does not show the monitors of $layout"
+  fi
 }
 
 case $desktop in

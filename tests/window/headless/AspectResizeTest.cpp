@@ -124,6 +124,55 @@ TEST_F(WindowTest, AMaximisedWindowIsLeftAloneAndRestoresToTheVideosShape) {
   EXPECT_EQ(form->ClientHeight(), 675) << "the rule no longer acts after a restore";
 }
 
+// 1280 x 1024 beside a 1024 x 768 monitor with a 40-pixel panel at its bottom, and a menu bar
+// that holds the client 100 wide. A video eight times as tall as wide then needs a client 800
+// high: room on the primary monitor, none on the second, where the window would grow past the
+// panel and the edge; there the size stays and the player letterboxes.
+struct MonitorResizeCase {
+  const char* name;
+  int left, top;  // where the window is
+  int videoWidth, videoHeight;
+  int draggedWidth, draggedHeight;
+  int clientWidth, clientHeight;
+};
+
+class MonitorResizeTest : public WindowTest,
+                          public ::testing::WithParamInterface<MonitorResizeCase> {
+ protected:
+  void ConfigureWindowSystem() override {
+    headless::Frame frame;
+    frame.MinClientWidth = 100;
+    headless::SetFrame(frame);
+    headless::SetMonitors({{0, true, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}},
+                           {1, false, {1280, 0, 1024, 768}, {1280, 0, 1024, 728}}});
+  }
+};
+
+TEST_P(MonitorResizeTest, TheRoomIsTheWorkAreaOfTheWindowsMonitor) {
+  const MonitorResizeCase& c = GetParam();
+  form->SetBounds(c.left, c.top, form->Width(), form->Height());
+  PretendPlaying(c.videoWidth, c.videoHeight);
+  headless::UserResizeClient(*form, c.draggedWidth, c.draggedHeight);
+  EXPECT_EQ(form->ClientWidth(), c.clientWidth);
+  EXPECT_EQ(form->ClientHeight(), c.clientHeight);
+  EXPECT_EQ(form->Left(), c.left);
+  EXPECT_EQ(form->Top(), c.top);
+  const TMonitorRect work = form->Monitor().WorkareaRect;
+  EXPECT_LE(form->Top() + form->Height(), work.Top + work.Height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MonitorResizeTest,
+    ::testing::Values(MonitorResizeCase{"TallVideoOnThePrimaryGetsItsShape", 100, 0, 128, 1024, 100,
+                                        660, 100, 800},
+                      MonitorResizeCase{"TallVideoOnTheSmallerSecondStays", 1400, 0, 128, 1024, 100,
+                                        660, 100, 660},
+                      MonitorResizeCase{"OrdinaryVideoOnTheSecondGetsItsShape", 1400, 0, 640, 480,
+                                        800, 480, 800, 600}),
+    [](const ::testing::TestParamInfo<MonitorResizeCase>& row) {
+      return std::string(row.param.name);
+    });
+
 TEST_F(WindowTest, StoppingPlaybackEndsTheCorrection) {
   PretendPlaying(640, 480);
   form->CloseMenuItem->Click();

@@ -1360,6 +1360,30 @@ class MonitorTest : public DesktopTest {
     XSync(display, False);
   }
 
+  // An 800 x 600 video long enough for every step of a case (credits.bik is not) playing: its
+  // drawing window, and the window's bounds once settled.
+  void PlayLongVideo(XWindow& drawing, Rect& bounds) {
+    const std::optional<PlayerRun> run = Play(MakeVideo(800, 600, 120), 0, 800, 600);
+    ASSERT_TRUE(run.has_value()) << "the 800 x 600 video did not start playing";
+    drawing = run->window;
+    EXPECT_TRUE(VideoShown(drawing));
+    bounds = Settled([&] { return X.OuterGeometry(top); });
+  }
+
+  // Moves the window onto monitors[i] (but for the primary, where it starts) and gives its bounds
+  // there once settled.
+  void MoveOntoMonitor(std::size_t i, Rect& bounds) {
+    if (i > 0) {
+      const Rect area = WorkAreaOf(Monitors()[i]);
+      MoveTo(area.x + 40, area.y + 40);
+      ASSERT_TRUE(xdriver::WaitFor([&] { return MonitorOf(X.OuterGeometry(top)) == i; }, kWait))
+          << "the window manager did not move the window: "
+          << xdriver::ToString(X.OuterGeometry(top));
+      bounds = Settled([&] { return X.OuterGeometry(top); });
+    }
+    ASSERT_EQ(MonitorOf(bounds), i) << xdriver::ToString(bounds);
+  }
+
   // Full screen on monitor m as a user sees it: the window and its client area over exactly
   // that monitor, in the window manager's full-screen state, nothing of a panel on it left.
   bool CoversTheMonitor(XWindow drawing, const Rect& m) {
@@ -1397,6 +1421,21 @@ class MonitorTest : public DesktopTest {
   static bool SixteenToNine(const Rect& r) {
     return r.width > 320 && std::abs(r.width * 9 - r.height * 16) <= 16;
   }
+
+  // Maximised on monitor m as a user sees it: framed, the whole window over that monitor's work
+  // area and no further. (Not by _NET_WORKAREA, which some window managers give for the whole
+  // screen.)
+  bool FillsTheMonitorsWorkArea(const Rect& m) {
+    const Rect outer = X.OuterGeometry(top), area = WorkAreaOf(m);
+    return Maximized() && X.Decorated(top) && !X.HasWmState(top, "_NET_WM_STATE_FULLSCREEN") &&
+           Inside(outer, area) && outer.width >= area.width - 4 && outer.height >= area.height - 4;
+  }
+  std::string DescribeMaximizedOn(const Rect& m) {
+    std::string text = "window " + xdriver::ToString(X.OuterGeometry(top)) + " on the work area " +
+                       xdriver::ToString(WorkAreaOf(m)) + ", state";
+    for (const std::string& state : X.WmState(top)) text += " " + state;
+    return text;
+  }
 };
 
 // Full screen covers exactly the monitor that holds the window, on each monitor in turn; F11
@@ -1404,22 +1443,12 @@ class MonitorTest : public DesktopTest {
 TEST_F(MonitorTest, FullScreenCoversExactlyTheMonitorThatHoldsTheWindow) {
   const std::vector<Rect> monitors = Monitors();
   ASSERT_FALSE(monitors.empty()) << "no monitors named by the session";
-  // Long enough to play through every monitor's full screen.
-  const std::optional<PlayerRun> run = Play(MakeVideo(800, 600, 120), 0, 800, 600);
-  ASSERT_TRUE(run.has_value()) << "the 800 x 600 video did not start playing";
-  const XWindow drawing = run->window;
-  Rect before = Settled([&] { return X.OuterGeometry(top); });
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayLongVideo(drawing, before));
   for (std::size_t i = 0; i < monitors.size(); ++i) {
     SCOPED_TRACE("monitor " + std::to_string(i) + " " + xdriver::ToString(monitors[i]));
-    if (i > 0) {
-      const Rect area = WorkAreaOf(monitors[i]);
-      MoveTo(area.x + 40, area.y + 40);
-      ASSERT_TRUE(xdriver::WaitFor([&] { return MonitorOf(X.OuterGeometry(top)) == i; }, kWait))
-          << "the window manager did not move the window: "
-          << xdriver::ToString(X.OuterGeometry(top));
-      before = Settled([&] { return X.OuterGeometry(top); });
-    }
-    ASSERT_EQ(MonitorOf(before), i) << xdriver::ToString(before);
+    ASSERT_NO_FATAL_FAILURE(MoveOntoMonitor(i, before));
     for (const char* leave : {"F11", "Escape"}) {
       SCOPED_TRACE(leave);
       X.Press("F11");
@@ -1437,6 +1466,54 @@ TEST_F(MonitorTest, FullScreenCoversExactlyTheMonitorThatHoldsTheWindow) {
       EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), before);
     }
   }
+  X.Press("alt+F4");
+  EXPECT_TRUE(Ended(kWait));
+}
+
+// Maximised on the last monitor (the second where there are two), the window covers that
+// monitor's work area; restored, it has exactly its bounds from before. Full screen from there
+// covers that monitor, and leaving it gives the maximised window back.
+TEST_F(MonitorTest, MaximisedOnTheSecondMonitorCoversItsWorkAreaAndRestoresExactly) {
+  const std::vector<Rect> monitors = Monitors();
+  ASSERT_FALSE(monitors.empty()) << "no monitors named by the session";
+  XWindow drawing = 0;
+  Rect before;
+  ASSERT_NO_FATAL_FAILURE(PlayLongVideo(drawing, before));
+  const std::size_t last = monitors.size() - 1;
+  const Rect& monitor = monitors[last];
+  SCOPED_TRACE("monitor " + std::to_string(last) + " " + xdriver::ToString(monitor));
+  ASSERT_NO_FATAL_FAILURE(MoveOntoMonitor(last, before));
+
+  Maximize(true);
+  EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheMonitorsWorkArea(monitor); }, kWait))
+      << DescribeMaximizedOn(monitor);
+  Settled([&] { return X.OuterGeometry(top); });
+  EXPECT_TRUE(FillsTheMonitorsWorkArea(monitor))
+      << "not left at the maximised size: " << DescribeMaximizedOn(monitor);
+  EXPECT_TRUE(VideoShown(drawing));
+  Shot(Layout() + "-maximised-monitor" + std::to_string(last));
+  Maximize(false);
+  ExpectRestored(drawing, before);
+
+  Maximize(true);
+  ASSERT_TRUE(xdriver::WaitFor([&] { return FillsTheMonitorsWorkArea(monitor); }, kWait))
+      << DescribeMaximizedOn(monitor);
+  const Rect maximised = Settled([&] { return X.OuterGeometry(top); });
+  X.Press("F11");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return CoversTheMonitor(drawing, monitor); }, kWait))
+      << DescribeFullScreen(drawing);
+  EXPECT_TRUE(MonitorShowsVideo(monitor, 800, 600,
+                                "maximised-then-fullscreen-monitor" + std::to_string(last)))
+      << "no video over the whole monitor";
+  X.Press("F11");
+  EXPECT_TRUE(xdriver::WaitFor([&] { return FillsTheMonitorsWorkArea(monitor); }, kWait))
+      << DescribeMaximizedOn(monitor);
+  EXPECT_EQ(Settled([&] { return X.OuterGeometry(top); }), maximised);
+  std::printf("maximised on %s, %s, monitor %zu %s: window %s, restored to %s\n", Desktop().c_str(),
+              Layout().c_str(), last, xdriver::ToString(monitor).c_str(),
+              xdriver::ToString(maximised).c_str(), xdriver::ToString(before).c_str());
+  Maximize(false);
+  ExpectRestored(drawing, before);
   X.Press("alt+F4");
   EXPECT_TRUE(Ended(kWait));
 }
