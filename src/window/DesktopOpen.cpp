@@ -7,11 +7,11 @@
 // The window is on the screen and placed by now, so the file is fitted as a chosen one is. One
 // file is played; a second argument and any after it are left alone.
 void TPlayForm::FormShow(TObject* /*Sender*/) {
-  if (ParamCount() >= 1) OpenFile(ExpandFileName(ParamStr(1)));
+  if (ParamCount() >= 1) PlayFile(ExpandFileName(ParamStr(1)));
 }
 
 // A folder is no choice the dialog would make: refused, with what plays left playing.
 void TPlayForm::FormDropFile(TObject* /*Sender*/, const String& FileName) {
   if (DirectoryExists(FileName)) return;
-  OpenFile(FileName);
+  PlayFile(FileName);
 }

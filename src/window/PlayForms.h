@@ -54,7 +54,6 @@ class TPlayForm : public TForm {
 
   // Playback.
   // Plays a file the user chose: from the Open dialog, the command line or a drop.
-  void OpenFile(const String& Path);
   void PlayFile(const String& Path);
   void StopPlayback();
   bool CheckPlayer();
@@ -113,3 +112,7 @@ extern HANDLE PlayerProcess;
 // The job the player runs in, which ends it when the program's handle to it closes, also when the
 // program is killed; nullptr when none could be made.
 extern HANDLE PlayerJob;
+// Puts a child started suspended into PlayerJob and lets it run, so that no moment passes in which
+// the program could end and leave it running. The thread handle is closed; false, with the child
+// ended and its process handle closed too, when it cannot run.
+bool ResumeInPlayerJob(const PROCESS_INFORMATION& process);

@@ -39,6 +39,19 @@ HANDLE CreatePlayerJob() {
 }
 }  // namespace
 
+bool ResumeInPlayerJob(const PROCESS_INFORMATION& process) {
+  // A system that refuses the job (the program may run inside a job of its own that forbids
+  // another) still runs the child; only the ending with the program is lost then.
+  if (PlayerJob != nullptr) AssignProcessToJobObject(PlayerJob, process.hProcess);
+  const bool resumed = ResumeThread(process.hThread) != static_cast<DWORD>(-1);
+  CloseHandle(process.hThread);
+  if (!resumed) {
+    TerminateProcess(process.hProcess, 0);
+    CloseHandle(process.hProcess);
+  }
+  return resumed;
+}
+
 void TPlayForm::FormCreate(TObject* /*Sender*/) {
   PlayerProcess = nullptr;
   PlayerJob = CreatePlayerJob();
@@ -163,14 +176,7 @@ void TPlayForm::LoadFile(const String& Path) {
     ErrorBox(Handle(), CannotPlay);
     return;
   }
-  // A system that refuses the job (the program may run inside a job of its own that forbids
-  // another) still plays; only the ending with the program is lost then.
-  if (PlayerJob != nullptr) AssignProcessToJobObject(PlayerJob, process.hProcess);
-  const bool resumed = ResumeThread(process.hThread) != static_cast<DWORD>(-1);
-  CloseHandle(process.hThread);
-  if (!resumed) {
-    TerminateProcess(process.hProcess, 0);
-    CloseHandle(process.hProcess);
+  if (!ResumeInPlayerJob(process)) {
     ErrorBox(Handle(), CannotPlay);
     return;
   }
@@ -184,10 +190,8 @@ void TPlayForm::OpenMenuItemClick(TObject* /*Sender*/) {
   auto dialog = std::make_unique<TOpenDialog>(this);
   dialog->SetDefaultExt(u"bik");
   dialog->SetFilter(u"BIK File (*.bik)|*.bik");
-  if (dialog->Execute()) OpenFile(dialog->FileName());
+  if (dialog->Execute()) PlayFile(dialog->FileName());
 }
-
-void TPlayForm::OpenFile(const String& Path) { PlayFile(Path); }
 
 void TPlayForm::CloseMenuItemClick(TObject* /*Sender*/) {
   if (!PlaybackCommandAllowed()) return;

@@ -14,18 +14,6 @@ namespace {
 const String FailedToOpen = u"Failed to open this file.";
 const String UnknownFormat = u"Failed to open this file, unknown format or damaged.";
 
-// Puts a child made suspended into the player's job and lets it run; false, with the child ended
-// and its handles closed, when it cannot run. A system that refuses the job still probes; only
-// the ending with the program is lost then.
-bool ResumeInPlayerJob(const PROCESS_INFORMATION& process) {
-  if (PlayerJob != nullptr) AssignProcessToJobObject(PlayerJob, process.hProcess);
-  if (ResumeThread(process.hThread) != static_cast<DWORD>(-1)) return true;
-  TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return false;
-}
-
 // A player that is still reading the file at the limit says nothing of the file: a good one on
 // a slow disk takes that long too.
 const String TimedOut = u"Failed to open this file, the player took too long to read it.";
@@ -95,7 +83,6 @@ bool TPlayForm::ProbeFile(const String& Path) {
     } else if (!ResumeInPlayerJob(process)) {
       MessageDlg(FailedToOpen, mtError, mbOK, 0);
     } else {
-      CloseHandle(process.hThread);
       std::string output;
       DWORD exitCode = STILL_ACTIVE;
       bool timedOut = false;
