@@ -102,6 +102,8 @@ GtkForm::~GtkForm() {
   if (FFrameTimer != 0) g_source_remove(FFrameTimer);
   if (FFlushIdle != 0) g_source_remove(FFlushIdle);
   if (FFullScreenTimer != 0) g_source_remove(FFullScreenTimer);
+  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
+  if (FRestoreTimer != 0) g_source_remove(FRestoreTimer);
   if (FBorderIdle != 0) g_source_remove(FBorderIdle);
   if (FShownIdle != 0) g_source_remove(FShownIdle);
   g_signal_handlers_disconnect_by_data(FWindow, this);
@@ -312,6 +314,7 @@ void GtkForm::SetWindowState(TWindowState state) {
 // The form learns a change of the maximised state before the bounds that go with it, so that
 // they are taken as the maximised window's.
 void GtkForm::ReportWindowState() {
+  if (FullScreenInPlay()) return;
   const TWindowState state = Maximized() ? wsMaximized : wsNormal;
   if (state != FForm.WindowState()) FormBackend::NativeWindowStateChanged(FForm, state);
 }
@@ -319,6 +322,13 @@ void GtkForm::ReportWindowState() {
 gboolean GtkForm::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
+    if (form->FAwaitingMaximized && form->Maximized()) form->EndMaximizedWait();
+    if (form->Maximized()) {
+      if (form->FAwaitingRestore) form->EndRestoreWait();
+    } else if (form->FMaximizedPlacement && !form->FullScreenInPlay() && form->FRestoreTimer == 0) {
+      form->FAwaitingRestore = true;
+      form->FRestoreTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnRestoreTimeout>, form);
+    }
     form->ReportWindowState();
     form->ScheduleSync();
   }
@@ -421,11 +431,17 @@ void GtkForm::ScheduleSync() {
 void GtkForm::Sync() {
   // On the way into or out of full screen the window shows places on the way, not answers:
   // the model keeps what the program set until the window manager has answered.
-  if (FFullScreen.Awaiting() || FFullScreen.Leaving()) return;
+  if (FFullScreen.Awaiting() || FFullScreen.Leaving() || FAwaitingMaximized) return;
   const std::optional<Placement> placed = QueryPlacement();
   if (!placed) return;
   const Placement& now = *placed;
+  if (FAwaitingRestore) {
+    if (now.width == FMaximizedPlacement->width && now.height == FMaximizedPlacement->height)
+      return;
+    EndRestoreWait();
+  }
   ReportWindowState();
+  if (Maximized() && !FullScreenInPlay()) FMaximizedPlacement = now;
   if (FExpected) {
     if (now != *FExpected) return;
     FExpected.reset();
@@ -453,6 +469,21 @@ gboolean GtkForm::OnResendTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   form->FResendTimer = 0;
   gtk_window_resize(GTK_WINDOW(form->FWindow), form->FAskedWidth, form->FAskedHeight);
+  return G_SOURCE_REMOVE;
+}
+
+void GtkForm::EndRestoreWait() {
+  if (FRestoreTimer != 0) g_source_remove(FRestoreTimer);
+  FRestoreTimer = 0;
+  FAwaitingRestore = false;
+  FMaximizedPlacement.reset();
+  ScheduleSync();
+}
+
+gboolean GtkForm::OnRestoreTimeout(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FRestoreTimer = 0;
+  form->EndRestoreWait();
   return G_SOURCE_REMOVE;
 }
 
@@ -492,7 +523,8 @@ gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self)
   // A maximised window's frame is a frame of its own (openbox drops the sides): the one shared
   // by the windows, and the bounds reckoned with it, stay as they are. Asked of the server, as
   // the state may come after the frame.
-  if (form->FStyle == bsSizeable && !x11::WmMaximized(form->ToplevelXid())) {
+  if (form->FStyle == bsSizeable && !form->FAwaitingRestore &&
+      !x11::WmMaximized(form->ToplevelXid())) {
     if (auto frame = DecoratedFrame(form->ToplevelXid())) {
       const bool changed = !gSizeableFrame || !SameFrame(*gSizeableFrame, *frame);
       gSizeableFrame = frame;

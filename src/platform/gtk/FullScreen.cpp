@@ -53,6 +53,11 @@ void GtkForm::SetTopmost(bool topmost) {
   // leaves: the program's full screen is asked for as the window manager's, on the monitor
   // the program covers.
   FFullScreenMonitor = FForm.Monitor().MonitorNum;
+  // The form's state stays the one from before full screen (ReportWindowState).
+  FMaximizedBeforeFullScreen = FForm.WindowState() == wsMaximized;
+  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
+  FMaximizedTimer = 0;
+  FAwaitingMaximized = false;
   Perform(FFullScreen.Want(true));
 }
 
@@ -95,11 +100,38 @@ void GtkForm::FullScreenShown(bool fullScreen) {
     FFullScreenTimer = 0;
   }
   Perform(next);
+  if (!FFullScreen.Wanted() && !FFullScreen.Awaiting() && !FFullScreen.ShownFullScreen() &&
+      FMaximizedBeforeFullScreen) {
+    FMaximizedBeforeFullScreen = false;
+    if (!Maximized() && FMaximizedTimer == 0) {
+      FAwaitingMaximized = true;
+      FMaximizedTimer = g_timeout_add(kAnswerTimeoutMs, Guarded<OnMaximizedTimeout>, this);
+    }
+  }
   Settle();
 }
 
+bool GtkForm::FullScreenInPlay() const {
+  return FFullScreen.Wanted() || FFullScreen.Awaiting() || FFullScreen.Leaving() ||
+         FAwaitingMaximized;
+}
+
+void GtkForm::EndMaximizedWait() {
+  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
+  FMaximizedTimer = 0;
+  FAwaitingMaximized = false;
+  Settle();
+}
+
+gboolean GtkForm::OnMaximizedTimeout(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FMaximizedTimer = 0;
+  form->EndMaximizedWait();
+  return G_SOURCE_REMOVE;
+}
+
 void GtkForm::Settle() {
-  if (FFullScreen.Awaiting() || FFullScreen.Leaving()) return;
+  if (FFullScreen.Awaiting() || FFullScreen.Leaving() || FAwaitingMaximized) return;
   // The window's place is an answer again; windowed, the bounds set meanwhile go out now.
   ScheduleSync();
   if (!FFullScreen.Wanted()) Flush(true);

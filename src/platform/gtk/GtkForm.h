@@ -80,8 +80,9 @@ class GtkForm final : public NativeWindow {
   void ScheduleSync();
   void Sync();
   // Bounds set now wait, sent by Flush once the hold ends: the window manager has not yet mapped
-  // the window, or has not yet let go of its full screen.
-  bool RequestsHeld() const { return FAwaitingMap || FFullScreen.Leaving(); }
+  // the window, or has not yet let go of its full screen, or not yet maximised again the window
+  // that was maximised before it.
+  bool RequestsHeld() const { return FAwaitingMap || FFullScreen.Leaving() || FAwaitingMaximized; }
   // Sends the bounds set last, position and size in one request. Just out of full screen, the
   // window manager may still be putting the window back: the place it shows is not the user's.
   void Flush(bool leftFullScreen = false);
@@ -97,6 +98,15 @@ class GtkForm final : public NativeWindow {
   void FullScreenShown(bool fullScreen);
   // Answered: reports reach the model again, and windowed, the held bounds go out.
   void Settle();
+  // Full screen is wanted, asked for or not yet let go of: the window manager's maximised state
+  // meanwhile is its full screen's, not the user's.
+  bool FullScreenInPlay() const;
+  // The window manager has maximised the window again after full screen, or will not.
+  void EndMaximizedWait();
+  static gboolean OnMaximizedTimeout(gpointer self);
+  // Restored from maximised: reports wait until the window manager has resized the window.
+  void EndRestoreWait();
+  static gboolean OnRestoreTimeout(gpointer self);
 
   TForm& FForm;
   GtkWidget* FWindow = nullptr;
@@ -134,6 +144,19 @@ class GtkForm final : public NativeWindow {
   guint FFullScreenTimer = 0;
   // The monitor it covers, as GDK numbers them (TMonitor::MonitorNum).
   int FFullScreenMonitor = 0;
+  // Full screen was asked for of a maximised window. openbox drops the maximised state for its
+  // full screen and gives it back only after leaving it: until then, or until the timer ends the
+  // wait, the window is still the maximised one, and a request would become the bounds that
+  // restoring gives back.
+  bool FMaximizedBeforeFullScreen = false;
+  bool FAwaitingMaximized = false;
+  guint FMaximizedTimer = 0;
+  // The maximised window's last placement. Restoring, openbox tells the state before it puts the
+  // window back, its maximised frame still on: until the window has another size, or the timer
+  // ends the wait, what it shows is still the maximised window, not bounds of the user's.
+  std::optional<Placement> FMaximizedPlacement;
+  bool FAwaitingRestore = false;
+  guint FRestoreTimer = 0;
   // A border change of a maximised window waits for the handler's end (SetBorderStyle).
   guint FBorderIdle = 0;
   // Shown, but not yet mapped by the window manager: the bounds wait for the map.
