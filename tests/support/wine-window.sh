@@ -67,20 +67,38 @@ dialog_open() {
   dialog=$(window_named '^Open$')
   [ -n "$dialog" ]
 }
+# What X shows of windows named "Open", mapped or not, and where the keyboard is: for a failure.
+describe_dialogs() {
+  local w
+  for w in $(xdotool search --name '^Open$' 2>/dev/null); do
+    echo "     X window $w named Open: $(xwininfo -id "$w" 2>/dev/null | grep -E 'Map State|geometry' | tr -s ' \n' ' ')"
+  done
+  echo "     X focus $(xdotool getwindowfocus 2>&1), main window ${win:-none}"
+}
 # open_file WINDOWS_PATH: Ctrl+O, the path typed into the Open dialog, Enter. Each Ctrl+O waits
 # open_wait seconds for the dialog; up to open_tries of them, the later ones after a click into
 # the window: once a message box has closed, Wine now and then makes another window the
-# foreground one, and keys then go there.
+# foreground one, and keys then go there. A script that can see Win32's windows defines
+# dialog_pending: then no further Ctrl+O goes out while a dialog is there but not yet on X (on
+# a busy machine the dialog's first showing takes a while), which a click and a key would only
+# disturb.
 open_tries=1
 open_wait=30
 open_file() {
-  local try
+  local try shown=""
   for ((try = 1; try <= open_tries; try++)); do
-    [ "$try" -gt 1 ] && click_main
-    press ctrl+o
-    until_true "$open_wait" dialog_open && break
+    if [ "$try" -eq 1 ] || ! { declare -F dialog_pending >/dev/null && dialog_pending; }; then
+      [ "$try" -gt 1 ] && click_main
+      press ctrl+o
+    fi
+    # Once seen, the dialog is there: a second look a moment later has missed a dialog that
+    # was there before and after it, mapped, with the keyboard.
+    if until_true "$open_wait" dialog_open; then
+      shown=yes
+      break
+    fi
   done
-  dialog_open || fatal "Ctrl+O opened no Open dialog"
+  [ -n "$shown" ] || { describe_dialogs; fatal "Ctrl+O opened no Open dialog"; }
   sleep 1
   xdotool type --delay 15 "$1"
   xdotool key Return

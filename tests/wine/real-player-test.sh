@@ -72,6 +72,8 @@ show_state() {
 # After a message box, keys may go to another window: Ctrl+O up to three times.
 open_tries=3
 open_wait=10
+# An Open dialog of ours that Win32 shows.
+dialog_pending() { probe_now && grep -q -E '^top [0-9]+ [0-9]+ [0-9]+ [0-9]+ Open$' "$work/probe.txt"; }
 
 # The folders the zip would give: the two programs side by side; and one whose player has one
 # of the bytes vidorra.exe checks changed.
