@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The aspect rule's arithmetic, apart from the window: the client's shape from the video's.
-#include "AspectRatio.h"
-
 #include <cmath>
 #include <limits>
+
+#include "WindowGeometry.h"
 
 namespace {
 int RoundToInt(long double value) {
