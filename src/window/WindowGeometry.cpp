@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Fitting the window to a video that the work area cannot hold at its own size, or that the
-// window system would not let the window take.
+// The window's geometry: fitting the window to a video that the work area cannot hold at its own
+// size, or that the window system would not let the window take; and the aspect rule's
+// arithmetic, apart from the window.
 #include "WindowGeometry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -220,4 +222,25 @@ TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScr
     bounds.Top = place.Top;
   }
   return placement;
+}
+
+// ---- The aspect rule: the client's shape from the video's ----
+namespace {
+int RoundToInt(long double value) {
+  // nearbyint follows the rounding mode, which the program leaves at its default: to nearest,
+  // halves to even.
+  const long double rounded = std::nearbyint(value);
+  constexpr long double top = std::numeric_limits<int>::max();
+  return rounded >= top ? std::numeric_limits<int>::max() : static_cast<int>(rounded);
+}
+}  // namespace
+
+void FitClientToVideo(int videoWidth, int videoHeight, int& clientWidth, int& clientHeight) {
+  const long double videoRatio = static_cast<long double>(videoWidth) / videoHeight;
+  const long double clientRatio = static_cast<long double>(clientWidth) / clientHeight;
+  if (videoRatio > clientRatio) {
+    clientWidth = RoundToInt(clientHeight * videoRatio);
+  } else {
+    clientHeight = RoundToInt(clientWidth * (static_cast<long double>(videoHeight) / videoWidth));
+  }
 }
