@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "BenchSupport.h"
-#include "PlayForms.h"
+#include "PlayForm.h"
 
 namespace bench {
 

@@ -8,7 +8,7 @@
 
 #include "BarePlayer.h"
 #include "BenchSupport.h"
-#include "PlayForms.h"
+#include "PlayForm.h"
 #include "PlayerContract.h"
 
 int main(int argc, char** argv) {

@@ -17,7 +17,7 @@
 
 #include "BarePlayer.h"
 #include "BenchSupport.h"
-#include "PlayForms.h"
+#include "PlayForm.h"
 #include "PlayerContract.h"
 #include "XDriver.h"
 // clang-format off

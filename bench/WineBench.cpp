@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "PlayForms.h"
+#include "PlayForm.h"
 #include "PlayerContract.h"
 
 namespace {

@@ -15,8 +15,8 @@ jobs=${VIDORRA_JOBS:-$(nproc)}
 media=$top/../shared/media
 
 # A HOME and XDG folders of its own; the user's HOME is checked at the end.
-source "$top/tests/support/private-home.sh"
-source "$top/tests/support/x-session.sh"
+source "$top/tests/harness/support/private-home.sh"
+source "$top/tests/harness/support/x-session.sh"
 private_home_enter
 work=$(mktemp -d)
 cleanup() {

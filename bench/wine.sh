@@ -19,9 +19,9 @@ cmake --preset windows -B "$build" -DVIDORRA_TESTS=OFF -DVIDORRA_BENCH=ON >/dev/
 cmake --build "$build" --target wine_bench vidorra -j "$jobs" >/dev/null
 
 # A HOME and XDG folders of its own (nothing new when bench/run.sh already made them).
-source "$top/tests/support/private-home.sh"
-source "$top/tests/support/x-session.sh"
-source "$top/tests/support/wine-prefix.sh"
+source "$top/tests/harness/support/private-home.sh"
+source "$top/tests/harness/support/x-session.sh"
+source "$top/tests/harness/support/wine-prefix.sh"
 private_home_enter
 work=$(mktemp -d)
 cleanup() {

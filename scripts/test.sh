@@ -91,12 +91,12 @@ step() {
 }
 
 # Every step runs with a HOME and XDG folders of its own; the user's HOME is checked at the end.
-source tests/support/private-home.sh
+source tests/harness/support/private-home.sh
 private_home_enter || exit 1
 
 xdir=$(mktemp -d)
 cleanup() {
-  tests/xharness/xsession.sh stop "$xdir" >/dev/null 2>&1 || true
+  tests/harness/x11/xsession.sh stop "$xdir" >/dev/null 2>&1 || true
   rm -rf "$xdir"
   private_home_leave >/dev/null 2>&1 || true
 }
@@ -104,7 +104,7 @@ trap cleanup EXIT
 
 step "Licence lines" scripts/check-spdx.sh
 step "Include rules" scripts/check-includes.sh
-step "X session" tests/xharness/xsession.sh start "$xdir"
+step "X session" tests/harness/x11/xsession.sh start "$xdir"
 DISPLAY=$(cat "$xdir/display" 2>/dev/null || echo :99)
 # No desktop session here: settings in memory, no accessibility bus.
 export DISPLAY GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
@@ -149,17 +149,17 @@ export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1
 step "Sanitizer tests" run_ctest linux-sanitize
 unset ASAN_OPTIONS UBSAN_OPTIONS
-if [ -x tests/fuzz/run.sh ]; then
-  step "Fuzzing (bounded)" tests/fuzz/run.sh 60
+if [ -x tests/player/fuzz/run.sh ]; then
+  step "Fuzzing (bounded)" tests/player/fuzz/run.sh 60
 fi
-if [ -x tests/wine/run.sh ]; then
+if [ -x tests/real/wine/run.sh ]; then
   wine_log=$(mktemp)
-  step "Windows build and tests under Wine" bash -c 'tests/wine/run.sh "$1" 2>&1 | tee "$2"; exit ${PIPESTATUS[0]}' _ "$xdir" "$wine_log"
+  step "Windows build and tests under Wine" bash -c 'tests/real/wine/run.sh "$1" 2>&1 | tee "$2"; exit ${PIPESTATUS[0]}' _ "$xdir" "$wine_log"
   count_ctest "$wine_log" "${VIDORRA_WINE_BUILD_DIR:-build/windows}"
   rm -f "$wine_log"
 fi
 
-tests/xharness/xsession.sh stop "$xdir" >/dev/null 2>&1
+tests/harness/x11/xsession.sh stop "$xdir" >/dev/null 2>&1
 step "The user's HOME unchanged" private_home_leave
 
 echo

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Aspect-ratio resizing: while a file plays in a window, every resize is corrected so that the
 // client area, which the player fills, has the video's shape.
-#include "AspectRatio.h"
-#include "PlayForms.h"
+#include "PlayForm.h"
+#include "WindowGeometry.h"
 
 void TPlayForm::FormResize(TObject* /*Sender*/) {
   // Not in full screen: the border change on the way in must not reshape the window whose

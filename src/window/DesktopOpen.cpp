@@ -2,7 +2,7 @@
 // The ways into the program besides the Open dialog: a file named on the command line (the file
 // manager's "Open with" among them) and a file dropped on the window. Each plays its file as the
 // dialog's choice of it does.
-#include "PlayForms.h"
+#include "PlayForm.h"
 
 // The window is on the screen and placed by now, so the file is fitted as a chosen one is. One
 // file is played; a second argument and any after it are left alone.

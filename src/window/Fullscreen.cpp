@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Full screen and the keyboard: a borderless, menu-less, topmost window over its monitor, and
 // the menu's shortcuts served by hand while the menu bar is detached.
-#include "PlayForms.h"
+#include "PlayForm.h"
 
 namespace {
 // Changes the stacking order only.

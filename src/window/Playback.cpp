@@ -10,8 +10,8 @@
 #include "../player/ColorKey.h"
 #include "../player/PlayerContract.h"
 #include "../player/PlayerIdentity.h"
-#include "AspectRatio.h"
-#include "PlayForms.h"
+#include "PlayForm.h"
+#include "WindowGeometry.h"
 
 namespace {
 const String ErrorTitle = u"Error";

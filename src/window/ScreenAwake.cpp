@@ -2,7 +2,7 @@
 // The display stays on while a video plays: nobody touches the keyboard then, and the desktop
 // would blank the screen and lock. Asked for when a play run starts; given back when it stops,
 // when the next file is opened, when the program ends, and when the player ends by itself.
-#include "PlayForms.h"
+#include "PlayForm.h"
 
 namespace {
 // How often the program looks whether the player is still running: a screen kept on a second

@@ -12,7 +12,7 @@
 set -uo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 
-source "$(dirname "${BASH_SOURCE[0]}")/../support/checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../harness/support/checks.sh"
 # Exits 77: the test runner counts it as skipped, not passed.
 skip() {
   echo "SKIP $*"
@@ -297,7 +297,7 @@ fi
 # pixels (the real-window suite, started through /usr/bin/vidorra) ----
 if [ -f "$media/credits.bik" ] && [ -f "$media/tvrncove.bik" ]; then
   if VIDORRA_TEST_LAUNCHER=/usr/bin/vidorra GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
-    timeout 240 "$build/tests/window/window_x11_tests" '--gtest_filter=-Layouts/*:DesktopTest.*:MonitorTest.*' \
+    timeout 240 "$build/tests/real/window/window_x11_tests" '--gtest_filter=-Layouts/*:DesktopTest.*:MonitorTest.*' \
     >"$work/play.log" 2>&1; then
     grep -E '^\[ +(OK|PASSED) +\]|screenshot:' "$work/play.log" | sed 's/^/  /'
     ok "the installed program plays the samples through the Open dialog"

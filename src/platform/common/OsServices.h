@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What each operating system's folder (posix/, win32/) gives the layer, whichever backend draws
+// What each operating system's folder (posix/, windows/) gives the layer, whichever backend draws
 // the windows. Internal to the layer.
 #pragma once
 
