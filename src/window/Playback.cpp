@@ -143,11 +143,13 @@ void TPlayForm::LoadFile(const String& Path) {
   // the placement fits it to the work area then.
   if (BorderStyle() != bsNone && WindowState() != wsMaximized) {
     const TWindowPlacement placement =
-        PlaceWindowForVideo(FVideoWidth, FVideoHeight, {Left(), Top(), Width(), Height()},
-                            ClientWidth(), ClientHeight(), Screen->MonitorList(),
-                            {Screen->DesktopLeft(), Screen->DesktopTop(), Screen->DesktopWidth(),
-                             Screen->DesktopHeight()},
-                            MinClientWidth(), MinClientHeight());
+        PlaceWindowForVideo({.Video = {FVideoWidth, FVideoHeight},
+                             .Window = {Left(), Top(), Width(), Height()},
+                             .Client = {ClientWidth(), ClientHeight()},
+                             .Monitors = Screen->MonitorList(),
+                             .Desktop = {Screen->DesktopLeft(), Screen->DesktopTop(),
+                                         Screen->DesktopWidth(), Screen->DesktopHeight()},
+                             .Smallest = {MinClientWidth(), MinClientHeight()}});
     if (placement.Changed) {
       if (ClientWidth() != placement.ClientWidth) SetClientWidth(placement.ClientWidth);
       if (ClientHeight() != placement.ClientHeight) SetClientHeight(placement.ClientHeight);

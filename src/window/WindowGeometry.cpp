@@ -13,11 +13,12 @@
 #include "../platform/Forms.h"
 
 namespace {
-// As the aspect rule rounds: to nearest, halves to even, in long double; held within [1, limit].
-int RoundedSide(long double value, int limit) {
+// As the aspect rule rounds: to nearest, halves to even, in long double; held within
+// [low, high]. nearbyint follows the rounding mode, which the program leaves at its default.
+int Rounded(long double value, int low, int high) {
   const long double rounded = std::nearbyint(value);
-  if (!(rounded >= 1)) return 1;
-  return rounded >= limit ? limit : static_cast<int>(rounded);
+  if (!(rounded >= low)) return low;
+  return rounded >= high ? high : static_cast<int>(rounded);
 }
 
 // The room for the client on one side of the work area; a window never gets less than 1.
@@ -52,12 +53,11 @@ namespace {
 using Candidate = std::pair<int, int>;
 
 Candidate FromWidth(int videoWidth, int videoHeight, int width, int limit) {
-  return {width, RoundedSide(width * (static_cast<long double>(videoHeight) / videoWidth), limit)};
+  return {width, Rounded(width * (static_cast<long double>(videoHeight) / videoWidth), 1, limit)};
 }
 
 Candidate FromHeight(int videoWidth, int videoHeight, int height, int limit) {
-  return {RoundedSide(height * (static_cast<long double>(videoWidth) / videoHeight), limit),
-          height};
+  return {Rounded(height * (static_cast<long double>(videoWidth) / videoHeight), 1, limit), height};
 }
 
 // The short side chosen and the long side rounded from it: the rule, which rounds the same way,
@@ -129,25 +129,28 @@ bool LargestVideoShape(int videoWidth, int videoHeight, const TClientLimits& lim
   return VideoShape(videoWidth, videoHeight, limits, false, width, height);
 }
 
-bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int currentHeight,
-                        int frameWidth, int frameHeight, int areaWidth, int areaHeight,
-                        int minWidth, int minHeight, int& clientWidth, int& clientHeight) {
-  clientWidth = videoWidth > 0 ? videoWidth : currentWidth;
-  clientHeight = videoHeight > 0 ? videoHeight : currentHeight;
-  const TClientLimits limits =
-      ClientLimits(minWidth, minHeight, frameWidth, frameHeight, areaWidth, areaHeight);
+TVideoFit FitVideoToWorkArea(const TVideoFitInput& in) {
+  const int videoWidth = in.Video.Width, videoHeight = in.Video.Height;
+  TVideoFit fit;
+  int& clientWidth = fit.ClientWidth;
+  int& clientHeight = fit.ClientHeight;
+  clientWidth = videoWidth > 0 ? videoWidth : in.Client.Width;
+  clientHeight = videoHeight > 0 ? videoHeight : in.Client.Height;
+  const TClientLimits limits = ClientLimits(in.Smallest.Width, in.Smallest.Height, in.Frame.Width,
+                                            in.Frame.Height, in.WorkArea.Width, in.WorkArea.Height);
   const bool widthOff =
       videoWidth > 0 && (clientWidth > limits.RoomWidth || clientWidth < limits.MinWidth);
   const bool heightOff =
       videoHeight > 0 && (clientHeight > limits.RoomHeight || clientHeight < limits.MinHeight);
-  if (!widthOff && !heightOff) return false;
+  if (!widthOff && !heightOff) return fit;
+  fit.Fitted = true;
   if (videoWidth > 0 && videoHeight > 0) {
     // Larger than the work area: the largest of its shape that fits. Only smaller than the
     // window may be: the smallest of its shape the window may take.
     const bool larger = videoWidth > limits.RoomWidth || videoHeight > limits.RoomHeight;
     if (VideoShape(videoWidth, videoHeight, limits, !larger, clientWidth, clientHeight) ||
         VideoShape(videoWidth, videoHeight, limits, larger, clientWidth, clientHeight))
-      return true;
+      return fit;
   }
   // No shape to keep, or none between the smallest window and the work area: each side the
   // video sets is held within them, and the player letterboxes the picture.
@@ -162,7 +165,7 @@ bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int c
       clientHeight = height;
     }
   }
-  return true;
+  return fit;
 }
 
 void CorrectClientToVideo(int videoWidth, int videoHeight, const TClientLimits& limits,
@@ -188,23 +191,24 @@ int Centred(int start, int extent, int size) {
 }
 }  // namespace
 
-TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScreenRect& window,
-                                     int clientWidth, int clientHeight,
-                                     const std::vector<TMonitor>& monitors,
-                                     const TScreenRect& desktop, int minWidth, int minHeight) {
+TWindowPlacement PlaceWindowForVideo(const TPlacementInput& in) {
+  const std::vector<TMonitor>& monitors = in.Monitors;
+  const TScreenRect& window = in.Window;
+  const int clientWidth = in.Client.Width, clientHeight = in.Client.Height;
   const int monitor = MonitorIndexOfRect(monitors, window);
   // No monitor listed: the desktop is all there is.
   const TScreenRect workArea =
-      monitor < 0 ? desktop : monitors[static_cast<std::size_t>(monitor)].WorkareaRect;
+      monitor < 0 ? in.Desktop : monitors[static_cast<std::size_t>(monitor)].WorkareaRect;
   const int frameWidth = window.Width - clientWidth, frameHeight = window.Height - clientHeight;
-  int width = clientWidth, height = clientHeight;
-  const bool fitted = FitVideoToWorkArea(videoWidth, videoHeight, clientWidth, clientHeight,
-                                         frameWidth, frameHeight, workArea.Width, workArea.Height,
-                                         minWidth, minHeight, width, height);
+  const TVideoFit fit = FitVideoToWorkArea({in.Video,
+                                            in.Client,
+                                            {frameWidth, frameHeight},
+                                            {workArea.Width, workArea.Height},
+                                            in.Smallest});
   TWindowPlacement placement;
   placement.Bounds = window;
-  placement.ClientWidth = videoWidth > 0 ? width : clientWidth;
-  placement.ClientHeight = videoHeight > 0 ? height : clientHeight;
+  placement.ClientWidth = in.Video.Width > 0 ? fit.ClientWidth : clientWidth;
+  placement.ClientHeight = in.Video.Height > 0 ? fit.ClientHeight : clientHeight;
   placement.Changed =
       placement.ClientWidth != clientWidth || placement.ClientHeight != clientHeight;
   if (!placement.Changed) return placement;
@@ -212,12 +216,12 @@ TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScr
   TScreenRect& bounds = placement.Bounds;
   bounds.Width = OuterSide(placement.ClientWidth, frameWidth);
   bounds.Height = OuterSide(placement.ClientHeight, frameHeight);
-  if (fitted) {
+  if (fit.Fitted) {
     bounds.Left = workArea.Left + std::max(Centred(0, workArea.Width, bounds.Width), 0);
     bounds.Top = workArea.Top + std::max(Centred(0, workArea.Height, bounds.Height), 0);
   } else {
     const TScreenRect place =
-        CentreOnMonitors(bounds.Width, bounds.Height, desktop, monitors, monitor);
+        CentreOnMonitors(bounds.Width, bounds.Height, in.Desktop, monitors, monitor);
     bounds.Left = place.Left;
     bounds.Top = place.Top;
   }
@@ -226,21 +230,17 @@ TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScr
 
 // ---- The aspect rule: the client's shape from the video's ----
 namespace {
-int RoundToInt(long double value) {
-  // nearbyint follows the rounding mode, which the program leaves at its default: to nearest,
-  // halves to even.
-  const long double rounded = std::nearbyint(value);
-  constexpr long double top = std::numeric_limits<int>::max();
-  return rounded >= top ? std::numeric_limits<int>::max() : static_cast<int>(rounded);
-}
+// The rule holds a side at int's top only: one that rounds to 0 stays 0.
+constexpr int RuleLow = std::numeric_limits<int>::min(), RuleHigh = std::numeric_limits<int>::max();
 }  // namespace
 
 void FitClientToVideo(int videoWidth, int videoHeight, int& clientWidth, int& clientHeight) {
   const long double videoRatio = static_cast<long double>(videoWidth) / videoHeight;
   const long double clientRatio = static_cast<long double>(clientWidth) / clientHeight;
   if (videoRatio > clientRatio) {
-    clientWidth = RoundToInt(clientHeight * videoRatio);
+    clientWidth = Rounded(clientHeight * videoRatio, RuleLow, RuleHigh);
   } else {
-    clientHeight = RoundToInt(clientWidth * (static_cast<long double>(videoHeight) / videoWidth));
+    clientHeight = Rounded(clientWidth * (static_cast<long double>(videoHeight) / videoWidth),
+                           RuleLow, RuleHigh);
   }
 }

@@ -30,17 +30,32 @@ TClientLimits ClientLimits(int minWidth, int minHeight, int frameWidth, int fram
 bool LargestVideoShape(int videoWidth, int videoHeight, const TClientLimits& limits, int& width,
                        int& height);
 
-// The client size for a video of videoWidth x videoHeight in a window whose frame (borders,
-// caption and menu bar) adds frameWidth x frameHeight, on a work area of areaWidth x
-// areaHeight, where the window system grants no client smaller than minWidth x minHeight.
-// False, with the video's own size, when the window fits as it is. Otherwise true, with the
-// largest size of the video's shape that lies within those bounds and that the aspect rule
-// keeps; where no size of the shape does, with each side of the video held within them (the
-// player letterboxes the picture). A side of 0 or less is not the window's to take: it keeps
-// the client's current size (currentWidth/currentHeight) and only the other side is held.
-bool FitVideoToWorkArea(int videoWidth, int videoHeight, int currentWidth, int currentHeight,
-                        int frameWidth, int frameHeight, int areaWidth, int areaHeight,
-                        int minWidth, int minHeight, int& clientWidth, int& clientHeight);
+// A width and a height, in pixels.
+struct TExtent {
+  int Width = 0, Height = 0;
+};
+
+// What fitting a client to a video on a work area starts from.
+struct TVideoFitInput {
+  TExtent Video;     // a side of 0 or less is not the window's to take
+  TExtent Client;    // the client's current size
+  TExtent Frame;     // what the borders, caption and menu bar add to it
+  TExtent WorkArea;  // the room for the whole window
+  TExtent Smallest;  // the smallest client the window system grants
+};
+
+struct TVideoFit {
+  bool Fitted = false;  // false: the window fits as it is at the video's size
+  int ClientWidth = 0, ClientHeight = 0;
+};
+
+// The client size for the video in the window on the work area. Not fitted, with the video's
+// own size, when the window fits as it is. Otherwise fitted, with the largest size of the
+// video's shape that lies within those bounds and that the aspect rule keeps; where no size of
+// the shape does, with each side of the video held within them (the player letterboxes the
+// picture). A side of the video of 0 or less keeps the client's current side, and only the
+// other side is held.
+TVideoFit FitVideoToWorkArea(const TVideoFitInput& in);
 
 // A rectangle on the screen: its top left corner and its size, in pixels.
 using TScreenRect = TMonitorRect;
@@ -52,19 +67,24 @@ struct TWindowPlacement {
   TScreenRect Bounds;
 };
 
-// The placement of a window now at window (outer) with a client of clientWidth x clientHeight,
-// for a video of videoWidth x videoHeight, on these monitors and the desktop around them, where
-// the window system grants no client smaller than minWidth x minHeight. The monitor is the one
-// holding most of the window (MonitorIndexOfRect). The client is FitVideoToWorkArea's for that
-// monitor's work area, the frame the window's own. A window of the video's own size is centred
-// on the desktop where that lies wholly inside one monitor's work area, else centred on its
-// monitor's work area (CentreOnMonitors); one that had to be fitted is centred in its monitor's
-// work area, never above or left of it, even when not even the smallest window fits. A window
-// whose client is already that size stays where it is.
-TWindowPlacement PlaceWindowForVideo(int videoWidth, int videoHeight, const TScreenRect& window,
-                                     int clientWidth, int clientHeight,
-                                     const std::vector<TMonitor>& monitors,
-                                     const TScreenRect& desktop, int minWidth, int minHeight);
+// What placing a windowed form for a video starts from.
+struct TPlacementInput {
+  TExtent Video;       // a side of 0 or less is not the window's to take
+  TScreenRect Window;  // the outer bounds now
+  TExtent Client;      // the client's size now
+  std::vector<TMonitor> Monitors;
+  TScreenRect Desktop;  // around the monitors
+  TExtent Smallest;     // the smallest client the window system grants
+};
+
+// The placement of the window for the video. The monitor is the one holding most of the
+// window (MonitorIndexOfRect). The client is FitVideoToWorkArea's for that monitor's work area,
+// the frame the window's own. A window of the video's own size is centred on the desktop where
+// that lies wholly inside one monitor's work area, else centred on its monitor's work area
+// (CentreOnMonitors); one that had to be fitted is centred in its monitor's work area, never
+// above or left of it, even when not even the smallest window fits. A window whose client is
+// already that size stays where it is.
+TWindowPlacement PlaceWindowForVideo(const TPlacementInput& in);
 
 // The aspect rule as the window applies it: FitClientToVideo, except for a video whose shape
 // no client within the limits can take (one far narrower or flatter than the smallest window

@@ -118,9 +118,13 @@ TEST(WindowFitTest, NarrowAndFlatVideosStayOnTheScreen) {
   };
   for (const WorkAreaCase& c : cases) {
     SCOPED_TRACE(c.what);
-    int width = 0, height = 0;
-    EXPECT_TRUE(FitVideoToWorkArea(c.videoWidth, c.videoHeight, 300, 200, 2, 60, 1024, 768,
-                                   c.minWidth, 1, width, height));
+    const TVideoFit fit = FitVideoToWorkArea({.Video = {c.videoWidth, c.videoHeight},
+                                              .Client = {300, 200},
+                                              .Frame = {2, 60},
+                                              .WorkArea = {1024, 768},
+                                              .Smallest = {c.minWidth, 1}});
+    EXPECT_TRUE(fit.Fitted);
+    const int width = fit.ClientWidth, height = fit.ClientHeight;
     EXPECT_EQ(width, c.clientWidth);
     EXPECT_EQ(height, c.clientHeight);
     // The rule as the window applies it leaves the size as it is.
@@ -134,8 +138,13 @@ TEST(WindowFitTest, NarrowAndFlatVideosStayOnTheScreen) {
 
 TEST(WindowFitTest, TheCaseOfTheOldRoundingIsKeptByTheRule) {
   // 487 x 479 with no frame: the largest of the shape kept as it is.
-  int width = 0, height = 0;
-  ASSERT_TRUE(FitVideoToWorkArea(3284, 348, 300, 200, 0, 0, 487, 479, 1, 1, width, height));
+  const TVideoFit fit = FitVideoToWorkArea({.Video = {3284, 348},
+                                            .Client = {300, 200},
+                                            .Frame = {0, 0},
+                                            .WorkArea = {487, 479},
+                                            .Smallest = {1, 1}});
+  ASSERT_TRUE(fit.Fitted);
+  const int width = fit.ClientWidth, height = fit.ClientHeight;
   int keptWidth = width, keptHeight = height;
   FitClientToVideo(3284, 348, keptWidth, keptHeight);
   EXPECT_EQ(keptWidth, width);
@@ -160,10 +169,13 @@ TEST(WindowFitTest, RandomVideosFitTheWorkAreaAndKeepTheirShape) {
     const int frameWidth = pick(0, 20), frameHeight = pick(0, 80);
     const int areaWidth = pick(50, 4000), areaHeight = pick(50, 3000);
     const int minWidth = pick(0, 3) == 0 ? 0 : pick(1, 150), minHeight = pick(0, 1) * pick(1, 40);
-    int width = 0, height = 0;
-    const bool fitted =
-        FitVideoToWorkArea(videoWidth, videoHeight, 300, 200, frameWidth, frameHeight, areaWidth,
-                           areaHeight, minWidth, minHeight, width, height);
+    const TVideoFit fit = FitVideoToWorkArea({.Video = {videoWidth, videoHeight},
+                                              .Client = {300, 200},
+                                              .Frame = {frameWidth, frameHeight},
+                                              .WorkArea = {areaWidth, areaHeight},
+                                              .Smallest = {minWidth, minHeight}});
+    const bool fitted = fit.Fitted;
+    const int width = fit.ClientWidth, height = fit.ClientHeight;
     SCOPED_TRACE(testing::Message() << "video " << videoWidth << " x " << videoHeight << ", area "
                                     << areaWidth << " x " << areaHeight << ", frame " << frameWidth
                                     << " x " << frameHeight << ", smallest " << minWidth << " x "

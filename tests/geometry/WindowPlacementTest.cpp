@@ -93,9 +93,13 @@ TEST(WindowPlacementTest, PlacesTheWholeWindowForTheVideo) {
   };
   for (const PlacementCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const TWindowPlacement placement = PlaceWindowForVideo(
-        c.video.width, c.video.height, Window, Window.Width - 4, Window.Height - 60,
-        OneMonitor(c.desktop, c.workArea), c.desktop, c.minWidth, 1);
+    const TWindowPlacement placement =
+        PlaceWindowForVideo({.Video = {c.video.width, c.video.height},
+                             .Window = Window,
+                             .Client = {Window.Width - 4, Window.Height - 60},
+                             .Monitors = OneMonitor(c.desktop, c.workArea),
+                             .Desktop = c.desktop,
+                             .Smallest = {c.minWidth, 1}});
     EXPECT_EQ(placement.Changed, c.placed.changed);
     EXPECT_EQ(placement.ClientWidth, c.placed.client.width);
     EXPECT_EQ(placement.ClientHeight, c.placed.client.height);
@@ -279,8 +283,12 @@ TEST(WindowPlacementTest, PlacesTheWindowOnTheWorkAreaOfItsMonitor) {
   for (const MonitorCase& c : cases) {
     SCOPED_TRACE(c.what);
     const TWindowPlacement placement =
-        PlaceWindowForVideo(c.video.width, c.video.height, c.window, c.window.Width - 4,
-                            c.window.Height - 60, c.layout.monitors, c.layout.desktop, 1, 1);
+        PlaceWindowForVideo({.Video = {c.video.width, c.video.height},
+                             .Window = c.window,
+                             .Client = {c.window.Width - 4, c.window.Height - 60},
+                             .Monitors = c.layout.monitors,
+                             .Desktop = c.layout.desktop,
+                             .Smallest = {1, 1}});
     EXPECT_TRUE(placement.Changed);
     EXPECT_EQ(placement.ClientWidth, c.client.width);
     EXPECT_EQ(placement.ClientHeight, c.client.height);
