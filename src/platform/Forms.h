@@ -33,6 +33,10 @@ struct TMonitor {
 // where none is marked) when none holds any of it; -1 for no monitors.
 int MonitorIndexOfRect(const std::vector<TMonitor>& monitors, const TMonitorRect& rect);
 
+// A rectangle of width x height centred in area: half of what the area has over it (rounded
+// toward zero) on its left and top; a negative half where it is the larger.
+TMonitorRect CentredIn(const TMonitorRect& area, int width, int height);
+
 // Where a window of width x height goes that is to be centred on the desktop: there, where
 // that lies wholly inside one monitor's work area (one monitor with no panel in the way always
 // gives it); otherwise centred on the work area of monitors[monitor], so wholly inside wherever

@@ -185,10 +185,6 @@ namespace {
 int OuterSide(int client, int frame) {
   return std::clamp(client, 0, std::max(MaxFormExtent - frame, 0)) + frame;
 }
-
-int Centred(int start, int extent, int size) {
-  return static_cast<int>(start + (static_cast<long long>(extent) - size) / 2);
-}
 }  // namespace
 
 TWindowPlacement PlaceWindowForVideo(const TPlacementInput& in) {
@@ -217,8 +213,10 @@ TWindowPlacement PlaceWindowForVideo(const TPlacementInput& in) {
   bounds.Width = OuterSide(placement.ClientWidth, frameWidth);
   bounds.Height = OuterSide(placement.ClientHeight, frameHeight);
   if (fit.Fitted) {
-    bounds.Left = workArea.Left + std::max(Centred(0, workArea.Width, bounds.Width), 0);
-    bounds.Top = workArea.Top + std::max(Centred(0, workArea.Height, bounds.Height), 0);
+    // Never above or left of the work area, so that the caption and menu stay on it.
+    const TScreenRect centred = CentredIn(workArea, bounds.Width, bounds.Height);
+    bounds.Left = std::max(centred.Left, workArea.Left);
+    bounds.Top = std::max(centred.Top, workArea.Top);
   } else {
     const TScreenRect place =
         CentreOnMonitors(bounds.Width, bounds.Height, in.Desktop, monitors, monitor);

@@ -294,11 +294,15 @@ int MonitorIndexOfRect(const std::vector<TMonitor>& monitors, const TMonitorRect
   return primary == monitors.end() ? 0 : static_cast<int>(primary - monitors.begin());
 }
 
-namespace {
-int Centred(int start, int extent, int size) {
-  return static_cast<int>(start + (static_cast<long long>(extent) - size) / 2);
+TMonitorRect CentredIn(const TMonitorRect& area, int width, int height) {
+  const auto centred = [](int start, int extent, int size) {
+    return static_cast<int>(start + (static_cast<long long>(extent) - size) / 2);
+  };
+  return TMonitorRect{centred(area.Left, area.Width, width), centred(area.Top, area.Height, height),
+                      width, height};
 }
 
+namespace {
 bool Inside(const TMonitorRect& inner, const TMonitorRect& outer) {
   return inner.Left >= outer.Left && inner.Top >= outer.Top &&
          static_cast<long long>(inner.Left) + inner.Width <=
@@ -310,15 +314,12 @@ bool Inside(const TMonitorRect& inner, const TMonitorRect& outer) {
 
 TMonitorRect CentreOnMonitors(int width, int height, const TMonitorRect& desktop,
                               const std::vector<TMonitor>& monitors, int monitor) {
-  const TMonitorRect centred{Centred(desktop.Left, desktop.Width, width),
-                             Centred(desktop.Top, desktop.Height, height), width, height};
+  const TMonitorRect centred = CentredIn(desktop, width, height);
   if (monitor < 0 || monitor >= static_cast<int>(monitors.size())) return centred;
   if (std::any_of(monitors.begin(), monitors.end(),
                   [&](const TMonitor& m) { return Inside(centred, m.WorkareaRect); }))
     return centred;
-  const TMonitorRect& work = monitors[static_cast<std::size_t>(monitor)].WorkareaRect;
-  return TMonitorRect{Centred(work.Left, work.Width, width), Centred(work.Top, work.Height, height),
-                      width, height};
+  return CentredIn(monitors[static_cast<std::size_t>(monitor)].WorkareaRect, width, height);
 }
 
 TMonitor TForm::Monitor() const {
