@@ -69,7 +69,10 @@ class TMainMenu : public TObject {
   // The menu bar's items.
   TMenuItem* Items() const { return FItems.get(); }
 
-  // The first enabled item anywhere below the bar whose shortcut is shortCut.
+  // Every item anywhere below the bar whose shortcut is shortCut, enabled or not, in the menu's
+  // order; none for 0, the value of every item without a shortcut.
+  std::vector<TMenuItem*> ShortCutItems(TShortCut shortCut) const;
+  // The first enabled one of them.
   TMenuItem* FindShortCut(TShortCut shortCut) const;
 
   // The window that shows this menu listens here to mirror changes of items.

@@ -42,19 +42,8 @@ void TPlayForm::FormKeyDown(TObject* /*Sender*/, WORD& Key, TShiftState Shift) {
   // With the menu attached the platform has already served its shortcuts.
   if (Menu() != nullptr) return;
 
-  // A key beyond the shortcut range gives 0, the value of every item without a shortcut; it
-  // must not click them.
-  const TShortCut pressed = ShortCut(Key, Shift);
-  if (pressed == 0) return;
-
-  // Every match is clicked. Exit may be among them: Close only ends the loop, and the form
-  // lives on until the event loop has returned, so the scan may go on.
-  TMenuItem* bar = MainMenu->Items();
-  for (int i = 0, topCount = bar->Count(); i < topCount; ++i) {
-    TMenuItem* top = bar->Items(i);
-    for (int j = 0, subCount = top->Count(); j < subCount; ++j) {
-      TMenuItem* item = top->Items(j);
-      if (item->ShortCut() == pressed) item->Click();
-    }
-  }
+  // Every match is clicked (a key beyond the shortcut range gives 0, which matches none). Exit
+  // may be among them: Close only ends the loop, and the form lives on until the event loop has
+  // returned, so the clicks may go on.
+  for (TMenuItem* item : MainMenu->ShortCutItems(ShortCut(Key, Shift))) item->Click();
 }

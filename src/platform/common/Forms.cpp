@@ -173,11 +173,9 @@ void TForm::BeforeDestruction() {
 }
 
 void TForm::DispatchKeyDown(std::uint16_t key, TShiftState shift) {
-  if (FMenu != nullptr) {
-    if (TMenuItem* item = FMenu->FindShortCut(::ShortCut(key, shift))) {
-      item->Click();
-      return;
-    }
+  if (TMenuItem* item = FormBackend::ShortCutItem(*this, key, shift)) {
+    item->Click();
+    return;
   }
   if (OnKeyDown) {
     std::uint16_t k = key;

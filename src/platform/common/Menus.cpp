@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 #include "../Menus.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 
@@ -91,15 +92,24 @@ void TMenuItem::Click() {
 
 TMainMenu::TMainMenu() : FItems(std::make_unique<TMenuItem>()) { FItems->FMenu = this; }
 
-TMenuItem* TMainMenu::FindShortCut(TShortCut shortCut) const {
-  if (shortCut == 0) return nullptr;
-  std::function<TMenuItem*(TMenuItem*)> find = [&](TMenuItem* parent) -> TMenuItem* {
+std::vector<TMenuItem*> TMainMenu::ShortCutItems(TShortCut shortCut) const {
+  std::vector<TMenuItem*> items;
+  if (shortCut == 0) return items;
+  // Each item before the items below it, as the menu shows them.
+  std::function<void(TMenuItem*)> collect = [&](TMenuItem* parent) {
     for (int i = 0; i < parent->Count(); ++i) {
       TMenuItem* item = parent->Items(i);
-      if (item->Enabled() && item->ShortCut() == shortCut) return item;
-      if (TMenuItem* found = find(item)) return found;
+      if (item->ShortCut() == shortCut) items.push_back(item);
+      collect(item);
     }
-    return nullptr;
   };
-  return find(FItems.get());
+  collect(FItems.get());
+  return items;
+}
+
+TMenuItem* TMainMenu::FindShortCut(TShortCut shortCut) const {
+  const std::vector<TMenuItem*> items = ShortCutItems(shortCut);
+  const auto enabled =
+      std::find_if(items.begin(), items.end(), [](TMenuItem* item) { return item->Enabled(); });
+  return enabled == items.end() ? nullptr : *enabled;
 }

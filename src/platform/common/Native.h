@@ -54,6 +54,11 @@ UINT MessageBoxIconBits(TMessageIcon icon);
 // The form's members that only the layer and its backends call: the window system's reports in,
 // the native window out. The program has none of them.
 struct FormBackend {
+  // The enabled item of the form's menu that the key is a shortcut of: the one DispatchKeyDown
+  // clicks. nullptr without a menu or such an item.
+  static TMenuItem* ShortCutItem(const TForm& form, std::uint16_t key, TShiftState shift) {
+    return form.Menu() != nullptr ? form.Menu()->FindShortCut(ShortCut(key, shift)) : nullptr;
+  }
   static void DispatchKeyDown(TForm& form, std::uint16_t key, TShiftState shift) {
     form.DispatchKeyDown(key, shift);
   }

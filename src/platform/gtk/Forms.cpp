@@ -501,7 +501,7 @@ gboolean GtkForm::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
   if (key == 0) return FALSE;
   const TShiftState shift = ShiftFromModifiers(event->state);
   TForm& f = form->FForm;
-  const bool shortCut = f.Menu() != nullptr && f.Menu()->FindShortCut(ShortCut(key, shift));
+  const bool shortCut = FormBackend::ShortCutItem(f, key, shift) != nullptr;
   FormBackend::DispatchKeyDown(f, key, shift);
   // A shortcut was the menu's; every other key goes on to GTK's default handling.
   return shortCut ? TRUE : FALSE;

@@ -193,8 +193,7 @@ class Win32Window final : public NativeWindow {
       case WM_SYSKEYDOWN: {
         const auto key = static_cast<std::uint16_t>(wParam);
         const TShiftState shift = HeldModifiers();
-        const bool isShortCut =
-            FForm.Menu() != nullptr && FForm.Menu()->FindShortCut(ShortCut(key, shift)) != nullptr;
+        const bool isShortCut = FormBackend::ShortCutItem(FForm, key, shift) != nullptr;
         FSwallowSysChar = isShortCut && message == WM_SYSKEYDOWN;
         FormBackend::DispatchKeyDown(FForm, key, shift);
         // A shortcut is consumed; other system keys keep their default meaning (the menu's
