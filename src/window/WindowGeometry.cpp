@@ -228,7 +228,9 @@ TWindowPlacement PlaceWindowForVideo(const TPlacementInput& in) {
 
 // ---- The aspect rule: the client's shape from the video's ----
 namespace {
-// The rule holds a side at int's top only: one that rounds to 0 stays 0.
+// The rule holds a side at int's top, not at the form's limit: the form holds it there when the
+// side is set. Its sides are never below 1 for a client of positive sides, so no low hold is
+// needed; int's bottom keeps any other result as the rule has always given it.
 constexpr int RuleLow = std::numeric_limits<int>::min(), RuleHigh = std::numeric_limits<int>::max();
 }  // namespace
 
