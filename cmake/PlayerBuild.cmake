@@ -2,7 +2,8 @@
 # The Windows player built from source: the 32-bit static mplayer.exe that
 # packaging/build-player.sh makes from the MPlayer and FFmpeg tarballs in
 # VIDORRA_THIRD_PARTY_DIR, cached in VIDORRA_PLAYER_BUILD_DIR (keyed on the tarballs, the script
-# and the tools, so every build tree shares one build).
+# and the tools, so every build tree shares one build). That defaults to the
+# VIDORRA_PLAYER_CACHE the scripts take, so a build tree made with it set shares their cache.
 #
 # Sets VIDORRA_BUILT_PLAYER, the file the build makes. Then
 #
@@ -13,7 +14,11 @@
 
 set(VIDORRA_THIRD_PARTY_DIR "${PROJECT_SOURCE_DIR}/../shared/third-party" CACHE PATH
     "The MPlayer and FFmpeg source tarballs the Windows player is built from")
-set(VIDORRA_PLAYER_BUILD_DIR "${PROJECT_SOURCE_DIR}/build/player" CACHE PATH
+set(player_cache "${PROJECT_SOURCE_DIR}/build/player")
+if(NOT "$ENV{VIDORRA_PLAYER_CACHE}" STREQUAL "")
+  set(player_cache "$ENV{VIDORRA_PLAYER_CACHE}")
+endif()
+set(VIDORRA_PLAYER_BUILD_DIR "${player_cache}" CACHE PATH
     "Where the Windows player is built and cached (shared by every build tree)")
 set(VIDORRA_BUILT_PLAYER "${VIDORRA_PLAYER_BUILD_DIR}/mplayer.exe")
 
