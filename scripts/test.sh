@@ -18,55 +18,19 @@ failures=()
 # "NAME: REASON", one for each test that did not run all its checks.
 skips=()
 
-# Reads ctest's log (BUILD_DIR/Testing/Temporary/LastTest.log) and prints, tab-separated, each
-# test's first reason for a skip ("reason", test, text), and each GoogleTest case that skipped
-# inside it ("case", test, case, text).
-skip_details() {
-  awk '
-    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name)
-      first = ""; reason = ""; after = 0; next }
-    name == "" { next }
-    after { reason = $0; after = 0
-      if (first == "") { first = $0; print "reason\t" name "\t" $0 }
-      next }
-    /: Skipped$/ { after = 1; next }
-    /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ { print "case\t" name "\t" $4 "\t" reason; next }
-    first == "" && (tolower($0) ~ /^(skipped:|skip )/ || tolower($0) ~ /: skipped$/) {
-      first = $0; print "reason\t" name "\t" $0 }
-  ' "$1" 2>/dev/null
-}
-
-# Adds ctest's counts from its closing lines to the totals: ctest counts a skipped test among
-# the passed ones and lists it among those that did not run, so it is taken out of them here.
-# A GoogleTest case that skipped inside a suite ctest runs whole is counted as skipped too; the
-# suite itself passed.
+# Adds one ctest run's counts to the totals, from the JUnit file ctest wrote
+# (scripts/ctest-results.py): a skipped test is counted apart from the passed ones, and so is a
+# GoogleTest case that skipped inside a suite ctest runs whole (the suite itself passed).
 count_ctest() {
-  local log=$1 build=$2 line total bad kind name text reason run=${2##*/}
-  line=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-  if [ -z "$line" ]; then
-    failed=$((failed + 1))
-    return
-  fi
-  total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
-  bad=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
-  local -A notrun=() broken=() reasons=()
-  while IFS= read -r name; do notrun[$name]=1; done < <(
-    sed -n '/^The following tests did not run:/,/^$/p' "$log" |
-      sed -nE 's/^\s*[0-9]+ - (.*) \((Skipped|Disabled)\)$/\1/p')
-  while IFS= read -r name; do broken[$name]=1; done < <(
-    sed -n '/^The following tests FAILED:/,/^$/p' "$log" | sed -nE 's/^\s*[0-9]+ - (.*) \([^)]*\)$/\1/p')
-  passed=$((passed + total - bad - ${#notrun[@]}))
-  failed=$((failed + bad))
-  skipped=$((skipped + ${#notrun[@]}))
-  while IFS=$'\t' read -r kind name text reason; do
-    if [ "$kind" = reason ]; then
-      reasons[$name]=$text
-    elif [ -z "${notrun[$name]:-}" ] && [ -z "${broken[$name]:-}" ]; then
-      skipped=$((skipped + 1))
-      skips+=("$run: $name: $text: ${reason:-(no reason given)}")
-    fi
-  done < <(skip_details "$build/Testing/Temporary/LastTest.log")
-  for name in "${!notrun[@]}"; do skips+=("$run: $name: ${reasons[$name]:-(no reason given)}"); done
+  local junit=$1 run=$2 line
+  while IFS= read -r line; do
+    case $line in
+      "passed "*) passed=$((passed + ${line#* })) ;;
+      "failed "*) failed=$((failed + ${line#* })) ;;
+      "skipped "*) skipped=$((skipped + ${line#* })) ;;
+      "skip "*) skips+=("${line#* }") ;;
+    esac
+  done < <(python3 scripts/ctest-results.py "$run" "$junit" || echo "failed 1")
 }
 
 # step NAME COMMAND...: runs one step, keeps going after a failure so the log shows them all.
@@ -112,12 +76,13 @@ export DISPLAY GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 run_ctest() {
   local preset=$1
   shift
-  local log
-  log=$(mktemp)
-  ctest --preset "$preset" -j"$jobs" "$@" 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
-  count_ctest "$log" "build/$preset"
-  rm -f "$log"
+  local junit rc=0
+  junit=$(mktemp)
+  # Passed tests' output kept whole: the cases that skipped inside them are read from it.
+  ctest --preset "$preset" -j"$jobs" --output-junit "$junit" --test-output-size-passed 0 "$@" ||
+    rc=$?
+  count_ctest "$junit" "$preset"
+  rm -f "$junit"
   return "$rc"
 }
 
@@ -153,10 +118,11 @@ if [ -x tests/player/fuzz/run.sh ]; then
   step "Fuzzing (bounded)" tests/player/fuzz/run.sh 60
 fi
 if [ -x tests/real/wine/run.sh ]; then
-  wine_log=$(mktemp)
-  step "Windows build and tests under Wine" bash -c 'tests/real/wine/run.sh "$1" 2>&1 | tee "$2"; exit ${PIPESTATUS[0]}' _ "$xdir" "$wine_log"
-  count_ctest "$wine_log" "${VIDORRA_WINE_BUILD_DIR:-build/windows}"
-  rm -f "$wine_log"
+  wine_build=${VIDORRA_WINE_BUILD_DIR:-build/windows}
+  # run.sh leaves ctest's JUnit file in the build; one from an earlier run must not count.
+  rm -f "$wine_build/Testing/junit.xml"
+  step "Windows build and tests under Wine" tests/real/wine/run.sh "$xdir"
+  count_ctest "$wine_build/Testing/junit.xml" "${wine_build##*/}"
 fi
 
 tests/harness/x11/xsession.sh stop "$xdir" >/dev/null 2>&1

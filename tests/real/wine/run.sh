@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-2.0-or-later
-# Builds the Windows program with MinGW (the windows preset) and runs its tests under Wine, in a
-# fresh Wine prefix of its own: the contract suite on the Win32 backend, the unit and logic
+# Builds the Windows program with MinGW (the windows-ci preset) and runs its tests under Wine, in
+# a fresh Wine prefix of its own: the contract suite on the Win32 backend, the unit and logic
 # suites on the headless backend with real Win32 processes and pipes, the program itself in
 # real windows (tests/real/wine/window-test.sh), and with the real mplayer.exe built from source
-# (real-player-test.sh, player-build-test.sh, zip-test.sh). Ends with ctest's summary line.
+# (real-player-test.sh, player-build-test.sh, zip-test.sh). Ends with ctest's summary line;
+# ctest's results are also left in BUILD/Testing/junit.xml, which scripts/test.sh counts.
 #
 #   tests/real/wine/run.sh [XSESSION_DIR]
 # XSESSION_DIR is a session started by tests/harness/x11/xsession.sh; without one, DISPLAY is used
@@ -48,7 +49,7 @@ echo "   ready after $((SECONDS - started)) s"
 build=${VIDORRA_WINE_BUILD_DIR:-$top/build/windows}
 echo "== Windows build in $build"
 build_started=$SECONDS
-cmake --preset windows -B "$build" -DVIDORRA_WERROR=ON >"$prefix/configure.log" 2>&1 ||
+cmake --preset windows-ci -B "$build" >"$prefix/configure.log" 2>&1 ||
   { cat "$prefix/configure.log"; exit 1; }
 cmake --build "$build" -j"${VIDORRA_JOBS:-$(nproc)}" || exit 1
 echo "   built in $((SECONDS - build_started)) s"
@@ -66,8 +67,12 @@ desktop_up() {
 }
 for _ in $(seq 150); do desktop_up && break; sleep 0.2; done
 desktop_up || echo "   (no Wine desktop process yet; a test may start it)"
-# The suites share one display: the real-window test runs alone (RUN_SERIAL).
-ctest --test-dir "$build" --output-on-failure -j4 --timeout 600
+# The suites share one display: the real-window test runs alone (RUN_SERIAL); the preset runs four
+# at a time. Passed tests' output kept whole in the JUnit file: the cases that skipped inside
+# them are read from it.
+rm -f "$build/Testing/junit.xml"
+ctest --preset windows-ci --test-dir "$build" --output-junit "$build/Testing/junit.xml" \
+  --test-output-size-passed 0
 rc=$?
 echo "   tests took $((SECONDS - tests_started)) s; the Wine part $((SECONDS - started)) s in all"
 exit $rc
