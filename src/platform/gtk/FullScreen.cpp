@@ -150,6 +150,35 @@ gboolean GtkForm::OnFullScreenTimeout(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
+void GtkForm::SetBorderStyle(TBorderStyle style) {
+  FStyle = style;
+  if (style == bsSizeable || !gtk_widget_get_mapped(FWindow)) {
+    gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
+    if (style == bsSizeable) LeaveFullScreen();
+    return;
+  }
+  // A window on its way to full screen keeps its frame, which the window manager's full screen
+  // does not show: mutter builds a new frame for each change, and loses the focus doing it when
+  // F11 comes fast, and xfwm4 gives a maximised window back at its frameless place, the frame
+  // then over the panel. Whether full screen follows is known once the handler has returned.
+  if (FBorderIdle == 0) FBorderIdle = g_idle_add(Guarded<OnBorderIdle>, this);
+}
+
+gboolean GtkForm::OnBorderIdle(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  form->FBorderIdle = 0;
+  if (form->FStyle == bsNone && !form->FFullScreen.Wanted() && !form->FFullScreen.ShownFullScreen())
+    gtk_window_set_decorated(GTK_WINDOW(form->FWindow), FALSE);
+  return G_SOURCE_REMOVE;
+}
+
+bool GtkForm::CoversItsMonitor() const {
+  const TMonitorRect m = FForm.Monitor().BoundsRect;
+  return FForm.Left() <= m.Left && FForm.Top() <= m.Top &&
+         FForm.Left() + FForm.Width() >= m.Left + m.Width &&
+         FForm.Top() + FForm.Height() >= m.Top + m.Height;
+}
+
 void GtkForm::ActiveWindowChanged(unsigned long time) {
   if (!FFullScreen.Wanted() || !gtk_widget_get_mapped(FWindow)) return;
   const unsigned long xid = ToplevelXid();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The GTK backend's form window, for the files of the backend that need more of it than the
-// registry's answers: its definition (Forms.cpp), the registry (FormRegistry.cpp) and the
-// application's services (Application.cpp).
+// registry's answers: its definition (Forms.cpp: the widget and its signals; Placement.cpp: bounds
+// as requests and answers; FrameExtents.cpp: the frame wait; FullScreen.cpp), the registry
+// (FormRegistry.cpp) and the application's services (Application.cpp).
 #pragma once
 
 #include <memory>
@@ -15,6 +16,10 @@
 namespace gtkbackend {
 
 using Placement = x11::Placement;
+
+// A request not answered by then was refused or changed by the window system: what it gave
+// is taken as the truth.
+inline constexpr guint kRequestTimeoutMs = 1000;
 
 class GtkForm final : public NativeWindow {
  public:
