@@ -73,16 +73,7 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
 
 GtkForm::~GtkForm() {
   Unregister(this);
-  if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-  if (FSyncIdle != 0) g_source_remove(FSyncIdle);
-  if (FResendTimer != 0) g_source_remove(FResendTimer);
-  if (FFrameTimer != 0) g_source_remove(FFrameTimer);
-  if (FFlushIdle != 0) g_source_remove(FFlushIdle);
-  if (FFullScreenTimer != 0) g_source_remove(FFullScreenTimer);
-  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
-  if (FRestoreTimer != 0) g_source_remove(FRestoreTimer);
-  if (FBorderIdle != 0) g_source_remove(FBorderIdle);
-  if (FShownIdle != 0) g_source_remove(FShownIdle);
+  // The timers and idles go with their members.
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
   FMenuBar.reset();
@@ -125,12 +116,13 @@ void GtkForm::SetWindowState(TWindowState state) {
 gboolean GtkForm::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
-    if (form->FAwaitingMaximized && form->Maximized()) form->EndMaximizedWait();
+    if (form->FHolds.Has(Hold::MaximizedAgain) && form->Maximized()) form->EndMaximizedWait();
     if (form->Maximized()) {
-      if (form->FAwaitingRestore) form->EndRestoreWait();
-    } else if (form->FMaximizedPlacement && !form->FullScreenInPlay() && form->FRestoreTimer == 0) {
-      form->FAwaitingRestore = true;
-      form->FRestoreTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnRestoreTimeout>, form);
+      if (form->FHolds.Has(Hold::Restore)) form->EndRestoreWait();
+    } else if (form->FMaximizedPlacement && !form->FullScreenInPlay() &&
+               !form->FRestoreTimer.Armed()) {
+      form->FHolds.Add(Hold::Restore);
+      form->FRestoreTimer.After(kRequestTimeoutMs, OnRestoreTimeout, form);
     }
     form->ReportWindowState();
     form->ScheduleSync();
@@ -194,7 +186,7 @@ void GtkForm::ShowNow() {
       FExpected.has_value());
   // Until the window manager has taken the window and mapped it, bounds set meanwhile wait:
   // openbox applies requests made while it takes a window in another order than they came.
-  FAwaitingMap = !gtk_widget_get_mapped(FWindow);
+  FHolds.Set(Hold::Map, !gtk_widget_get_mapped(FWindow));
   gtk_widget_show(FWindow);
   gtk_window_present(GTK_WINDOW(FWindow));
 }
@@ -228,8 +220,8 @@ gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
 
 gboolean GtkForm::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  if (form->FAwaitingMap) {
-    form->FAwaitingMap = false;
+  if (form->FHolds.Has(Hold::Map)) {
+    form->FHolds.Remove(Hold::Map);
     form->Flush();
   }
   form->ScheduleSync();

@@ -50,14 +50,13 @@ void GtkForm::RequestFrameExtents() {
   x11::RequestFrameExtents(xid);
   if (gSizeableFrame) return;
   FFrameAwaited = true;
-  FFrameTimer = g_timeout_add(kFrameExtentsWaitMs, Guarded<OnFrameTimeout>, this);
+  FFrameTimer.After(kFrameExtentsWaitMs, OnFrameTimeout, this);
 }
 
 void GtkForm::EndFrameWait() {
   if (!FFrameAwaited) return;
   FFrameAwaited = false;
-  if (FFrameTimer != 0) g_source_remove(FFrameTimer);
-  FFrameTimer = 0;
+  FFrameTimer.Cancel();
   // The model's bounds were reckoned without a frame until now.
   if (gSizeableFrame) FormBackend::NativeFrameChanged(FForm);
   if (FShowDeferred) {
@@ -66,12 +65,10 @@ void GtkForm::EndFrameWait() {
   }
 }
 
-gboolean GtkForm::OnFrameTimeout(gpointer self) {
+void GtkForm::OnFrameTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FFrameTimer = 0;
   std::fprintf(stderr, "vidorra: the window manager did not tell its frame size\n");
   form->EndFrameWait();
-  return G_SOURCE_REMOVE;
 }
 
 gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self) {
@@ -80,7 +77,7 @@ gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self)
   // A maximised window's frame is a frame of its own (openbox drops the sides): the one shared
   // by the windows, and the bounds reckoned with it, stay as they are. Asked of the server, as
   // the state may come after the frame.
-  if (form->FStyle == bsSizeable && !form->FAwaitingRestore &&
+  if (form->FStyle == bsSizeable && !form->FHolds.Has(Hold::Restore) &&
       !x11::WmMaximized(form->ToplevelXid())) {
     if (auto frame = DecoratedFrame(form->ToplevelXid())) {
       const bool changed = !gSizeableFrame || !SameFrame(*gSizeableFrame, *frame);

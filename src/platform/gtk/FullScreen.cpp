@@ -55,9 +55,8 @@ void GtkForm::SetTopmost(bool topmost) {
   FFullScreenMonitor = FForm.Monitor().MonitorNum;
   // The form's state stays the one from before full screen (ReportWindowState).
   FMaximizedBeforeFullScreen = FForm.WindowState() == wsMaximized;
-  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
-  FMaximizedTimer = 0;
-  FAwaitingMaximized = false;
+  FMaximizedTimer.Cancel();
+  FHolds.Remove(Hold::MaximizedAgain);
   Perform(FFullScreen.Want(true));
 }
 
@@ -72,8 +71,7 @@ void GtkForm::LeaveFullScreen() {
 void GtkForm::Perform(FullScreenState::Request request) {
   // Nothing to ask: bounds set meanwhile go out once the handler has returned, as ever.
   if (request == FullScreenState::Request::None) return;
-  if (FFullScreenTimer != 0) g_source_remove(FFullScreenTimer);
-  FFullScreenTimer = 0;
+  FFullScreenTimer.Cancel();
   const bool enter = request == FullScreenState::Request::Enter;
   if (enter) {
     // Named to the window manager where it takes _NET_WM_FULLSCREEN_MONITORS; one that does not
@@ -90,56 +88,46 @@ void GtkForm::Perform(FullScreenState::Request request) {
     Perform(FFullScreen.Shown(enter));
     return;
   }
-  FFullScreenTimer = g_timeout_add(kAnswerTimeoutMs, Guarded<OnFullScreenTimeout>, this);
+  FFullScreenTimer.After(kAnswerTimeoutMs, OnFullScreenTimeout, this);
 }
 
 void GtkForm::FullScreenShown(bool fullScreen) {
   const FullScreenState::Request next = FFullScreen.Shown(fullScreen);
-  if (!FFullScreen.Awaiting() && FFullScreenTimer != 0) {
-    g_source_remove(FFullScreenTimer);
-    FFullScreenTimer = 0;
-  }
+  if (!FFullScreen.Awaiting()) FFullScreenTimer.Cancel();
   Perform(next);
   if (!FFullScreen.Wanted() && !FFullScreen.Awaiting() && !FFullScreen.ShownFullScreen() &&
       FMaximizedBeforeFullScreen) {
     FMaximizedBeforeFullScreen = false;
-    if (!Maximized() && FMaximizedTimer == 0) {
-      FAwaitingMaximized = true;
-      FMaximizedTimer = g_timeout_add(kAnswerTimeoutMs, Guarded<OnMaximizedTimeout>, this);
+    if (!Maximized() && !FMaximizedTimer.Armed()) {
+      FHolds.Add(Hold::MaximizedAgain);
+      FMaximizedTimer.After(kAnswerTimeoutMs, OnMaximizedTimeout, this);
     }
   }
   Settle();
 }
 
-bool GtkForm::FullScreenInPlay() const {
-  return FFullScreen.Wanted() || FFullScreen.Awaiting() || FFullScreen.Leaving() ||
-         FAwaitingMaximized;
-}
+bool GtkForm::FullScreenInPlay() const { return FFullScreen.Wanted() || ReportsHeld(); }
 
 void GtkForm::EndMaximizedWait() {
-  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
-  FMaximizedTimer = 0;
-  FAwaitingMaximized = false;
+  FMaximizedTimer.Cancel();
+  FHolds.Remove(Hold::MaximizedAgain);
   Settle();
 }
 
-gboolean GtkForm::OnMaximizedTimeout(gpointer self) {
+void GtkForm::OnMaximizedTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FMaximizedTimer = 0;
   form->EndMaximizedWait();
-  return G_SOURCE_REMOVE;
 }
 
 void GtkForm::Settle() {
-  if (FFullScreen.Awaiting() || FFullScreen.Leaving() || FAwaitingMaximized) return;
+  if (ReportsHeld()) return;
   // The window's place is an answer again; windowed, the bounds set meanwhile go out now.
   ScheduleSync();
   if (!FFullScreen.Wanted()) Flush(true);
 }
 
-gboolean GtkForm::OnFullScreenTimeout(gpointer self) {
+void GtkForm::OnFullScreenTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FFullScreenTimer = 0;
   const bool entering = form->FFullScreen.Wanted();
   const unsigned long xid = form->ToplevelXid();
   form->FFullScreen.TimedOut(xid != 0 && x11::WmFullScreen(xid));
@@ -147,7 +135,6 @@ gboolean GtkForm::OnFullScreenTimeout(gpointer self) {
     std::fprintf(stderr, "vidorra: the window manager did not %s full screen\n",
                  entering ? "enter" : "leave");
   form->Settle();
-  return G_SOURCE_REMOVE;
 }
 
 void GtkForm::SetBorderStyle(TBorderStyle style) {
@@ -161,15 +148,13 @@ void GtkForm::SetBorderStyle(TBorderStyle style) {
   // does not show: mutter builds a new frame for each change, and loses the focus doing it when
   // F11 comes fast, and xfwm4 gives a maximised window back at its frameless place, the frame
   // then over the panel. Whether full screen follows is known once the handler has returned.
-  if (FBorderIdle == 0) FBorderIdle = g_idle_add(Guarded<OnBorderIdle>, this);
+  if (!FBorderIdle.Armed()) FBorderIdle.Idle(OnBorderIdle, this);
 }
 
-gboolean GtkForm::OnBorderIdle(gpointer self) {
+void GtkForm::OnBorderIdle(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FBorderIdle = 0;
   if (form->FStyle == bsNone && !form->FFullScreen.Wanted() && !form->FFullScreen.ShownFullScreen())
     gtk_window_set_decorated(GTK_WINDOW(form->FWindow), FALSE);
-  return G_SOURCE_REMOVE;
 }
 
 bool GtkForm::CoversItsMonitor() const {

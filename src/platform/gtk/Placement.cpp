@@ -17,6 +17,13 @@ namespace {
 constexpr guint kResendDelayMs = 50;
 }  // namespace
 
+HoldSet GtkForm::Holds() const {
+  HoldSet holds = FHolds;
+  holds.Set(Hold::FullScreenAnswer, FFullScreen.Awaiting());
+  holds.Set(Hold::FullScreenLeft, FFullScreen.Leaving());
+  return holds;
+}
+
 void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int clientHeight) {
   const int scale = DesktopScale();
   const int contentHeight = clientHeight + MenuHeight();
@@ -32,11 +39,11 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
     gtk_window_resize(GTK_WINDOW(FWindow), width, height);
     FAskedWidth = width;
     FAskedHeight = height;
-  } else if (FFlushIdle == 0) {
+  } else if (!FFlushIdle.Armed()) {
     // The program sets one side at a time: what it set goes out once its handler has returned,
     // in one request, so no window manager sees a move at the old size (which some refuse
     // for a window that would leave the screen) or a size at the old place.
-    FFlushIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, Guarded<OnFlushIdle>, this, nullptr);
+    FFlushIdle.Idle(OnFlushIdle, this, G_PRIORITY_HIGH_IDLE);
   }
   const Placement expected =
       units::ContentPlacement(left, top, clientWidth, contentHeight, Frame(FStyle), scale);
@@ -45,8 +52,7 @@ void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int client
   // full-screen one, which full screen would then save as the bounds to come back to).
   if (sentLater) {
     FExpected = expected;
-    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-    FRequestTimer = 0;
+    FRequestTimer.Cancel();
   } else {
     ExpectPlacement(expected, earlierAwaited);
   }
@@ -61,8 +67,7 @@ void GtkForm::Flush(bool leftFullScreen) {
   // takes what the window has.
   if (Maximized() && !FFullScreen.Wanted()) {
     FExpected.reset();
-    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-    FRequestTimer = 0;
+    FRequestTimer.Cancel();
     ScheduleSync();
     return;
   }
@@ -87,7 +92,7 @@ void GtkForm::Flush(bool leftFullScreen) {
     // first, and for ours once GTK has sent that.
     gtk_window_resize(GTK_WINDOW(FWindow), units::ToLogical(placed->width, scale),
                       units::ToLogical(placed->height, scale));
-    if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
+    if (!FResendTimer.Armed()) FResendTimer.After(kResendDelayMs, OnResendTimeout, this);
   } else {
     // GTK keeps its own record of the size it asked for last, and sends nothing for that size
     // again, even when the window has another since: the request goes out past GTK, and GTK is
@@ -104,11 +109,9 @@ void GtkForm::Flush(bool leftFullScreen) {
   FAskedHeight = r.height;
 }
 
-gboolean GtkForm::OnFlushIdle(gpointer self) {
+void GtkForm::OnFlushIdle(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FFlushIdle = 0;
   form->Flush();
-  return G_SOURCE_REMOVE;
 }
 
 // The form learns a change of the maximised state before the bounds that go with it, so that
@@ -122,7 +125,7 @@ void GtkForm::ReportWindowState() {
 std::optional<Placement> GtkForm::QueryPlacement() const {
   // Until the window manager has mapped the window, it has placed nothing: the model's bounds
   // stand, whatever the unmanaged window shows meanwhile.
-  if (!gtk_widget_get_mapped(FWindow) || FAwaitingMap) return std::nullopt;
+  if (!gtk_widget_get_mapped(FWindow) || FHolds.Has(Hold::Map)) return std::nullopt;
   const unsigned long xid = ToplevelXid();
   return xid != 0 ? x11::QueryPlacement(xid) : std::nullopt;
 }
@@ -133,27 +136,24 @@ std::optional<Placement> GtkForm::QueryPlacement() const {
 // earlier one may still move it away.
 void GtkForm::ExpectPlacement(const Placement& placement, bool earlierAwaited) {
   FExpected = placement;
-  if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-  FRequestTimer = 0;
+  FRequestTimer.Cancel();
   if (!earlierAwaited && QueryPlacement() == placement) {
     FExpected.reset();
     return;
   }
-  FRequestTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnRequestTimeout>, this);
+  FRequestTimer.After(kRequestTimeoutMs, OnRequestTimeout, this);
 }
 
 void GtkForm::ScheduleSync() {
-  if (FSyncIdle == 0) FSyncIdle = g_idle_add(Guarded<OnSyncIdle>, this);
+  if (!FSyncIdle.Armed()) FSyncIdle.Idle(OnSyncIdle, this);
 }
 
 void GtkForm::Sync() {
-  // On the way into or out of full screen the window shows places on the way, not answers:
-  // the model keeps what the program set until the window manager has answered.
-  if (FFullScreen.Awaiting() || FFullScreen.Leaving() || FAwaitingMaximized) return;
+  if (ReportsHeld()) return;
   const std::optional<Placement> placed = QueryPlacement();
   if (!placed) return;
   const Placement& now = *placed;
-  if (FAwaitingRestore) {
+  if (FHolds.Has(Hold::Restore)) {
     if (now.width == FMaximizedPlacement->width && now.height == FMaximizedPlacement->height)
       return;
     EndRestoreWait();
@@ -163,8 +163,7 @@ void GtkForm::Sync() {
   if (FExpected) {
     if (now != *FExpected) return;
     FExpected.reset();
-    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-    FRequestTimer = 0;
+    FRequestTimer.Cancel();
   }
   const units::Bounds b =
       units::BoundsFromPlacement(now, Frame(FStyle), MenuHeight(), DesktopScale());
@@ -176,41 +175,32 @@ void GtkForm::Sync() {
   }
 }
 
-gboolean GtkForm::OnSyncIdle(gpointer self) {
+void GtkForm::OnSyncIdle(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FSyncIdle = 0;
   form->Sync();
-  return G_SOURCE_REMOVE;
 }
 
-gboolean GtkForm::OnResendTimeout(gpointer self) {
+void GtkForm::OnResendTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FResendTimer = 0;
   gtk_window_resize(GTK_WINDOW(form->FWindow), form->FAskedWidth, form->FAskedHeight);
-  return G_SOURCE_REMOVE;
 }
 
 void GtkForm::EndRestoreWait() {
-  if (FRestoreTimer != 0) g_source_remove(FRestoreTimer);
-  FRestoreTimer = 0;
-  FAwaitingRestore = false;
+  FRestoreTimer.Cancel();
+  FHolds.Remove(Hold::Restore);
   FMaximizedPlacement.reset();
   ScheduleSync();
 }
 
-gboolean GtkForm::OnRestoreTimeout(gpointer self) {
+void GtkForm::OnRestoreTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FRestoreTimer = 0;
   form->EndRestoreWait();
-  return G_SOURCE_REMOVE;
 }
 
-gboolean GtkForm::OnRequestTimeout(gpointer self) {
+void GtkForm::OnRequestTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FRequestTimer = 0;
   form->FExpected.reset();
   form->Sync();
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace gtkbackend
