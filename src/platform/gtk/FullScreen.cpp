@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A GTK form's full screen: the program's "borderless, topmost, covering the monitor" becomes
-// the window manager's full-screen state, asked for one request at a time (FullScreen.h).
+// the window manager's full-screen state, asked for one request at a time (FullScreen.h); the
+// rule is DecideFullScreen's.
 #include "FullScreen.h"
 
 #include <cstdio>
@@ -45,9 +46,24 @@ constexpr guint kAnswerTimeoutMs = 1000;
 
 void GtkForm::SetTopmost(bool topmost) {
   gtk_window_set_keep_above(GTK_WINDOW(FWindow), topmost ? TRUE : FALSE);
-  // Leaving goes with the border's return, whoever set the state. With no window manager there
-  // is no state to ask for: the program's bounds cover the monitor by themselves.
-  if (!topmost || FStyle != bsNone || !CoversItsMonitor() || !x11::WindowManagerRunning()) return;
+  if (topmost) DecideFullScreen(FullScreenCue::MadeTopmost);
+}
+
+// The program's full screen is a window made borderless, topmost and covering its monitor; the
+// border's return leaves it, whoever set the state. Nothing else enters or leaves it: a window
+// made borderless, or no longer topmost, stays as it is.
+void GtkForm::DecideFullScreen(FullScreenCue cue) {
+  if (cue == FullScreenCue::BorderBack) {
+    LeaveFullScreen();
+    return;
+  }
+  // With no window manager there is no state to ask for: the program's bounds cover the monitor
+  // by themselves.
+  if (FStyle != bsNone || !CoversItsMonitor() || !x11::WindowManagerRunning()) return;
+  EnterFullScreen();
+}
+
+void GtkForm::EnterFullScreen() {
   // A window manager keeps an ordinary window out of a panel's strip, and some take a
   // borderless window of the monitor's size into a full screen of their own that no one
   // leaves: the program's full screen is asked for as the window manager's, on the monitor
@@ -141,7 +157,7 @@ void GtkForm::SetBorderStyle(TBorderStyle style) {
   FStyle = style;
   if (style == bsSizeable || !gtk_widget_get_mapped(FWindow)) {
     gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
-    if (style == bsSizeable) LeaveFullScreen();
+    if (style == bsSizeable) DecideFullScreen(FullScreenCue::BorderBack);
     return;
   }
   // A window on its way to full screen keeps its frame, which the window manager's full screen

@@ -71,8 +71,8 @@ class GtkForm final : public NativeWindow {
   void SetWindowState(TWindowState state) override;
   TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override;
   void Show() override;
-  // SetWindowPos's HWND_TOPMOST and HWND_NOTOPMOST. Borderless and over the desktop, topmost
-  // is the window manager's full-screen state.
+  // SetWindowPos's HWND_TOPMOST and HWND_NOTOPMOST. Borderless and over its monitor, topmost
+  // is the window manager's full-screen state (DecideFullScreen).
   void SetTopmost(bool topmost);
   // The window manager named another active window at the server's time.
   void ActiveWindowChanged(unsigned long time);
@@ -136,8 +136,12 @@ class GtkForm final : public NativeWindow {
   // Whether the window manager has the window maximised, as GDK was last told.
   bool Maximized() const;
   void ReportWindowState();
-  // Full screen (FullScreen.cpp).
+  // Full screen (FullScreen.cpp): where the backend decides that the program wants it, and the
+  // requests that follow.
+  enum class FullScreenCue { MadeTopmost, BorderBack };
+  void DecideFullScreen(FullScreenCue cue);
   bool CoversItsMonitor() const;
+  void EnterFullScreen();
   void LeaveFullScreen();
   // Sends what the state asks for next.
   void Perform(FullScreenState::Request request);
