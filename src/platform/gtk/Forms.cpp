@@ -60,7 +60,6 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
   gtk_widget_realize(FArea);
   GdkWindow* area = gtk_widget_get_window(FArea);
   if (area == nullptr || !gdk_window_ensure_native(area)) {
-    std::fprintf(stderr, "vidorra: cannot create the native client window\n");
     gtk_widget_destroy(FWindow);
     throw Exception("cannot create the native client window");
   }

@@ -2,6 +2,7 @@
 // The window manager's frame around a GTK form: asked for before the first showing, which waits
 // for the answer a bounded time, and shared by every decorated window once told.
 #include <optional>
+#include <string>
 
 #include "Callbacks.h"
 #include "GtkForm.h"
@@ -67,7 +68,7 @@ void GtkForm::EndFrameWait() {
 
 void GtkForm::OnFrameTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  std::fprintf(stderr, "vidorra: the window manager did not tell its frame size\n");
+  ReportLayerProblem("the window manager did not tell its frame size");
   form->EndFrameWait();
 }
 

@@ -4,7 +4,7 @@
 // rule is DecideFullScreen's.
 #include "FullScreen.h"
 
-#include <cstdio>
+#include <string>
 
 #include "Callbacks.h"
 #include "GtkForm.h"
@@ -148,8 +148,8 @@ void GtkForm::OnFullScreenTimeout(gpointer self) {
   const unsigned long xid = form->ToplevelXid();
   form->FFullScreen.TimedOut(xid != 0 && x11::WmFullScreen(xid));
   if (form->FFullScreen.ShownFullScreen() != entering)
-    std::fprintf(stderr, "vidorra: the window manager did not %s full screen\n",
-                 entering ? "enter" : "leave");
+    ReportLayerProblem(std::string("the window manager did not ") + (entering ? "enter" : "leave") +
+                       " full screen");
   form->Settle();
 }
 
