@@ -37,6 +37,8 @@ class NativeWindow {
   // Extents for style with or without a menu bar of menu (nullptr: none).
   virtual TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const = 0;
   virtual void Show() = 0;
+  // Kept above the other windows (SetWindowPos's HWND_TOPMOST), or no longer (HWND_NOTOPMOST).
+  virtual void SetTopmost(bool topmost) = 0;
 };
 
 // How MessageDlg shows each type, the same on every backend: its title and its icon.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "GtkForm.h"
-#include "Translate.h"
 #include "Units.h"
 #include "X11Calls.h"
 // After the layer's headers, which define TRUE and FALSE their own way.

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../WinApi.h"
-#include "GtkShared.h"
+#include "FormRegistry.h"
+#include "GtkDialogs.h"
 #include "OpenButton.h"
-#include "Translate.h"
 
 std::string CaseInsensitiveGlob(const std::string& glob) {
   // Windows matches "*.*" against names without a dot too.

@@ -14,7 +14,7 @@
 
 #include "Callbacks.h"
 #include "GtkForm.h"
-#include "Translate.h"
+#include "Keys.h"
 #include "Units.h"
 #include "X11Calls.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Callbacks.h"
+#include "FormRegistry.h"
 #include "FullScreen.h"
 #include "GtkShared.h"
 #include "X11Calls.h"
@@ -71,9 +72,9 @@ class GtkForm final : public NativeWindow {
   void SetWindowState(TWindowState state) override;
   TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override;
   void Show() override;
-  // SetWindowPos's HWND_TOPMOST and HWND_NOTOPMOST. Borderless and over its monitor, topmost
-  // is the window manager's full-screen state (DecideFullScreen).
-  void SetTopmost(bool topmost);
+  // Borderless and over its monitor, topmost is the window manager's full-screen state
+  // (DecideFullScreen).
+  void SetTopmost(bool topmost) override;
   // The window manager named another active window at the server's time.
   void ActiveWindowChanged(unsigned long time);
 
@@ -215,12 +216,5 @@ class GtkForm final : public NativeWindow {
   bool FShownReported = false;
   GlibSource FShownIdle;
 };
-
-// Every live form window, oldest first; a form joins when it is made and leaves when it goes.
-void Register(GtkForm* form);
-void Unregister(GtkForm* form);
-const std::vector<GtkForm*>& Forms();
-// The form window whose Handle is handle, or nullptr.
-GtkForm* FindForm(HWND handle);
 
 }  // namespace gtkbackend

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Callbacks.h"
-#include "GtkForm.h"
+#include "FormRegistry.h"
 
 namespace {
 // ShellExecute's results at or below 32 are errors.
@@ -26,7 +26,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
     return FALSE;
   }
   if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-    gtkbackend::FindForm(window)->SetTopmost(insertAfter == HWND_TOPMOST);
+    FormBackend::Native(*target.form).SetTopmost(insertAfter == HWND_TOPMOST);
   } else if (insertAfter != nullptr) {
     ReportLayerProblem("SetWindowPos: only topmost and not topmost are offered");
     return FALSE;
