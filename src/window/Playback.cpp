@@ -19,6 +19,10 @@ const String PlayerError = u"Player error, please reinstall this software.";
 const String CannotOpen = u"Cannot open this file.";
 const String CannotPlay = u"Cannot play.";
 
+// The errors of a file being opened or played are Win32 message boxes owned by the window; those
+// of the player check and of the probe (IdentifyRun.cpp) are the layer's MessageDlg. Both show
+// the same: titled "Error", the error icon and one OK button. Which error takes which has no
+// reason of its own: each keeps the kind it has always had.
 void ErrorBox(HWND owner, const String& text) {
   MessageBoxW(owner, PWideChar(text), PWideChar(ErrorTitle), MB_ICONERROR);
 }

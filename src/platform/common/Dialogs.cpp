@@ -61,8 +61,8 @@ UINT MessageBoxIconBits(TMessageIcon icon) {
   return 0;
 }
 
-void ReportRefusedService(const std::string& reason) {
-  std::fprintf(stderr, "vidorra: %s\n", reason.c_str());
+void ReportLayerProblem(const std::string& problem) {
+  std::fprintf(stderr, "vidorra: %s\n", problem.c_str());
 }
 
 void RequireOkButton(TMsgDlgButtons buttons) {

@@ -37,6 +37,8 @@ class NativeWindow {
   // Extents for style with or without a menu bar of menu (nullptr: none).
   virtual TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const = 0;
   virtual void Show() = 0;
+  // Kept above the other windows (SetWindowPos's HWND_TOPMOST), or no longer (HWND_NOTOPMOST).
+  virtual void SetTopmost(bool topmost) = 0;
 };
 
 // How MessageDlg shows each type, the same on every backend: its title and its icon.
@@ -77,10 +79,13 @@ struct FormBackend {
   static NativeWindow& Native(const TForm& form) { return form.Native(); }
 };
 
-// A call the backend cannot honour fails loudly, the same way on every backend: a member of the
-// layer throws Exception (which the program's handlers report), and a Win32-shaped service
-// returns that service's failure value after naming the reason on standard error.
-void ReportRefusedService(const std::string& reason);
+// The layer's one channel for a problem: a call the backend cannot honour fails loudly, the same
+// way on every backend. A member of the layer throws Exception, which carries the whole message
+// and is reported where it is caught (the program's handlers, the barriers of the window
+// system's callbacks); nothing is printed before such a throw. A Win32-shaped service returns
+// that service's failure value after naming the reason here, and a warning (a window manager
+// that does not answer) is named here too: on standard error, as "vidorra: " and the problem.
+void ReportLayerProblem(const std::string& problem);
 // MessageDlg offers the OK button alone; anything else is refused.
 void RequireOkButton(TMsgDlgButtons buttons);
 // Whether a message box of this type can be shown by a backend that draws its own: the OK

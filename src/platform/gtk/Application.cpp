@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "GtkForm.h"
-#include "Translate.h"
 #include "Units.h"
 #include "X11Calls.h"
 // After the layer's headers, which define TRUE and FALSE their own way.
@@ -25,8 +24,7 @@ bool gQuitPending = false;
 namespace gtkbackend {
 void RequireInitialized(const char* what) {
   if (gInitialized) return;
-  std::fprintf(stderr, "vidorra: %s needs the application initialised first\n", what);
-  throw Exception("the application is not initialised");
+  throw Exception(std::string(what) + " needs the application initialised first");
 }
 }  // namespace gtkbackend
 
@@ -76,8 +74,8 @@ void Initialize() {
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "vidorra: cannot open the X display %s\n",
-                 display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)");
+    ReportLayerProblem(std::string("cannot open the X display ") +
+                       (display != nullptr && *display != '\0' ? display : "(DISPLAY is not set)"));
     std::exit(1);
   }
   SetProgramIcon();

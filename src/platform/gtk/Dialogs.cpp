@@ -7,9 +7,9 @@
 #include <string>
 
 #include "../WinApi.h"
-#include "GtkShared.h"
+#include "FormRegistry.h"
+#include "GtkDialogs.h"
 #include "OpenButton.h"
-#include "Translate.h"
 
 std::string CaseInsensitiveGlob(const std::string& glob) {
   // Windows matches "*.*" against names without a dot too.
@@ -226,11 +226,11 @@ int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   gtkbackend::RequireInitialized("a message box");
   if (!MessageBoxTypeOffered(type)) {
-    ReportRefusedService("MessageBoxW: unsupported message box type " + std::to_string(type));
+    ReportLayerProblem("MessageBoxW: unsupported message box type " + std::to_string(type));
     return 0;
   }
   if (owner != nullptr && gtkbackend::Find(owner).window == nullptr) {
-    ReportRefusedService("MessageBoxW: the owner is no window of ours");
+    ReportLayerProblem("MessageBoxW: the owner is no window of ours");
     return 0;
   }
   const TMessageIcon icon = MessageBoxIcon(type);

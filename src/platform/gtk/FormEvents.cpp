@@ -67,14 +67,12 @@ void GtkForm::OnDragDataReceived(GtkWidget*, GdkDragContext* context, gint, gint
 void GtkForm::ReportShown() {
   if (FShownReported) return;
   FShownReported = true;
-  FShownIdle = g_idle_add(Guarded<OnShownIdle, G_SOURCE_REMOVE>, this);
+  FShownIdle.Idle(OnShownIdle, this);
 }
 
-gboolean GtkForm::OnShownIdle(gpointer self) {
+void GtkForm::OnShownIdle(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FShownIdle = 0;
   FormBackend::NativeShown(form->FForm);
-  return G_SOURCE_REMOVE;
 }
 
 }  // namespace gtkbackend

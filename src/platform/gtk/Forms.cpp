@@ -14,7 +14,7 @@
 
 #include "Callbacks.h"
 #include "GtkForm.h"
-#include "Translate.h"
+#include "Keys.h"
 #include "Units.h"
 #include "X11Calls.h"
 
@@ -22,34 +22,11 @@ namespace gtkbackend {
 
 namespace {
 
-// The window manager's frame around a decorated window; the same for every window. In device
-// pixels, as X has it.
-std::optional<TFrameExtents> gSizeableFrame;
-
-// A request not answered by then was refused or changed by the window system: what it gave
-// is taken as the truth.
-constexpr guint kRequestTimeoutMs = 1000;
-// Long enough for GTK to have sent the request before it.
-constexpr guint kResendDelayMs = 50;
-// How long a new window's first showing waits for the window manager to tell its frame.
-constexpr guint kFrameExtentsWaitMs = 1000;
-
-std::optional<TFrameExtents> DecoratedFrame(unsigned long window) {
-  const auto e = x11::FrameExtents(window);
-  // A decorated window has a title bar; zeros are from a moment it had none.
-  if (!e || e->top <= 0) return std::nullopt;
-  return TFrameExtents{e->left, e->top, e->right, e->bottom, 0};
-}
-
 // The window manager named another window active: one of ours in full screen that it names,
 // but left without the keyboard, takes the keyboard itself. xfwm4 does that to a window kept
 // above the others once another window closes: F11 and Escape would reach no one.
 void ActiveWindowChanged(unsigned long time) {
   for (GtkForm* form : Forms()) form->ActiveWindowChanged(time);
-}
-
-bool SameFrame(const TFrameExtents& a, const TFrameExtents& b) {
-  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
 }
 
 }  // namespace
@@ -83,7 +60,6 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
   gtk_widget_realize(FArea);
   GdkWindow* area = gtk_widget_get_window(FArea);
   if (area == nullptr || !gdk_window_ensure_native(area)) {
-    std::fprintf(stderr, "vidorra: cannot create the native client window\n");
     gtk_widget_destroy(FWindow);
     throw Exception("cannot create the native client window");
   }
@@ -96,16 +72,7 @@ GtkForm::GtkForm(TForm& form) : FForm(form) {
 
 GtkForm::~GtkForm() {
   Unregister(this);
-  if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-  if (FSyncIdle != 0) g_source_remove(FSyncIdle);
-  if (FResendTimer != 0) g_source_remove(FResendTimer);
-  if (FFrameTimer != 0) g_source_remove(FFrameTimer);
-  if (FFlushIdle != 0) g_source_remove(FFlushIdle);
-  if (FFullScreenTimer != 0) g_source_remove(FFullScreenTimer);
-  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
-  if (FRestoreTimer != 0) g_source_remove(FRestoreTimer);
-  if (FBorderIdle != 0) g_source_remove(FBorderIdle);
-  if (FShownIdle != 0) g_source_remove(FShownIdle);
+  // The timers and idles go with their members.
   g_signal_handlers_disconnect_by_data(FWindow, this);
   g_signal_handlers_disconnect_by_data(FArea, this);
   FMenuBar.reset();
@@ -114,51 +81,8 @@ GtkForm::~GtkForm() {
 
 unsigned long GtkForm::ToplevelXid() const { return x11::XidOf(gtk_widget_get_window(FWindow)); }
 
-// In device pixels; what the form model sees goes through units::FrameToLogical.
-TFrameExtents GtkForm::Frame(TBorderStyle style) const {
-  if (style == bsNone || !gSizeableFrame) return {};
-  return *gSizeableFrame;
-}
-
 int GtkForm::MenuHeight() const {
   return FMenuAttached && FMenuBar ? FMenuBar->NaturalHeight() : 0;
-}
-
-// Asks the window manager for the frame before the window is mapped, so the first geometry
-// is already right; the answer is shared by every later window. Nothing waits here: the answer
-// comes as a property change (OnProperty) while the loop runs, and the first Show is held
-// until then, or until the timer gives up. A window manager that does not list the request
-// would not answer it: the window shows at once, and its frame is applied when it is told.
-void GtkForm::RequestFrameExtents() {
-  const unsigned long xid = ToplevelXid();
-  if (xid == 0 || !x11::WindowManagerRunning() ||
-      !x11::WindowManagerSupports("_NET_REQUEST_FRAME_EXTENTS"))
-    return;
-  x11::RequestFrameExtents(xid);
-  if (gSizeableFrame) return;
-  FFrameAwaited = true;
-  FFrameTimer = g_timeout_add(kFrameExtentsWaitMs, Guarded<OnFrameTimeout>, this);
-}
-
-void GtkForm::EndFrameWait() {
-  if (!FFrameAwaited) return;
-  FFrameAwaited = false;
-  if (FFrameTimer != 0) g_source_remove(FFrameTimer);
-  FFrameTimer = 0;
-  // The model's bounds were reckoned without a frame until now.
-  if (gSizeableFrame) FormBackend::NativeFrameChanged(FForm);
-  if (FShowDeferred) {
-    FShowDeferred = false;
-    ShowNow();
-  }
-}
-
-gboolean GtkForm::OnFrameTimeout(gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  form->FFrameTimer = 0;
-  std::fprintf(stderr, "vidorra: the window manager did not tell its frame size\n");
-  form->EndFrameWait();
-  return G_SOURCE_REMOVE;
 }
 
 void GtkForm::SetCaption(const String& caption) {
@@ -171,129 +95,6 @@ void GtkForm::SetCaption(const String& caption) {
 void GtkForm::SetColor(TColor color) {
   FColor = color;
   gtk_widget_queue_draw(FArea);
-}
-
-void GtkForm::SetBounds(int left, int top, int, int, int clientWidth, int clientHeight) {
-  const int scale = DesktopScale();
-  const int contentHeight = clientHeight + MenuHeight();
-  const int width = std::max(clientWidth, 1), height = std::max(contentHeight, 1);
-  const bool sentLater = FPending.has_value() || RequestsHeld();
-  // Whether an earlier request was still unanswered when this batch began.
-  const bool earlierAwaited = FPending ? FPending->earlierAwaited : FExpected.has_value();
-  FPending = Request{left, top, width, height, earlierAwaited};
-  if (!gtk_widget_get_mapped(FWindow)) {
-    // Not shown yet: GTK sends position and size together when it maps the window.
-    FPending.reset();
-    gtk_window_move(GTK_WINDOW(FWindow), left, top);
-    gtk_window_resize(GTK_WINDOW(FWindow), width, height);
-    FAskedWidth = width;
-    FAskedHeight = height;
-  } else if (FFlushIdle == 0) {
-    // The program sets one side at a time: what it set goes out once its handler has returned,
-    // in one request, so no window manager sees a move at the old size (which some refuse
-    // for a window that would leave the screen) or a size at the old place.
-    FFlushIdle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, Guarded<OnFlushIdle>, this, nullptr);
-  }
-  const Placement expected =
-      units::ContentPlacement(left, top, clientWidth, contentHeight, Frame(FStyle), scale);
-  // Until it is sent, the wait for its answer has not begun; nor does the wait for an earlier
-  // one end it: reports of the place the window still has would reach the model meanwhile (the
-  // full-screen one, which full screen would then save as the bounds to come back to).
-  if (sentLater) {
-    FExpected = expected;
-    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-    FRequestTimer = 0;
-  } else {
-    ExpectPlacement(expected, earlierAwaited);
-  }
-}
-
-void GtkForm::Flush(bool leftFullScreen) {
-  if (!FPending || RequestsHeld()) return;
-  const Request r = *FPending;
-  FPending.reset();
-  // A maximised window is the window manager's to place: a request would move it out of its
-  // place on some (openbox, xfwm4), or become the bounds that restoring gives back. The model
-  // takes what the window has.
-  if (Maximized() && !FFullScreen.Wanted()) {
-    FExpected.reset();
-    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-    FRequestTimer = 0;
-    ScheduleSync();
-    return;
-  }
-  // The wait for the answer begins with the request.
-  if (FExpected) {
-    const Placement expected = *FExpected;
-    FExpected.reset();
-    ExpectPlacement(expected, r.earlierAwaited);
-  }
-  // The window manager places a full-screen window; the model keeps what the program set.
-  if (FFullScreen.Wanted()) return;
-  const int scale = DesktopScale();
-  const Placement wanted =
-      units::ContentPlacement(r.left, r.top, r.width, r.height, Frame(FStyle), scale);
-  const std::optional<Placement> placed = QueryPlacement();
-  const bool moved = leftFullScreen || !placed || placed->x != wanted.x || placed->y != wanted.y;
-  // Only with no request on its way: an unanswered one still shows the old size.
-  if (!moved && !r.earlierAwaited && placed && r.width == FAskedWidth && r.height == FAskedHeight &&
-      (placed->width != wanted.width || placed->height != wanted.height)) {
-    // The window manager has put the window at another size since the last request (the end of
-    // a user's drag), and it may still be applying that size: ask for the size the window has
-    // first, and for ours once GTK has sent that.
-    gtk_window_resize(GTK_WINDOW(FWindow), units::ToLogical(placed->width, scale),
-                      units::ToLogical(placed->height, scale));
-    if (FResendTimer == 0) FResendTimer = g_timeout_add(kResendDelayMs, OnResendTimeout, this);
-  } else {
-    // GTK keeps its own record of the size it asked for last, and sends nothing for that size
-    // again, even when the window has another since: the request goes out past GTK, and GTK is
-    // told the size so that its own layout asks for the same.
-    gtk_window_resize(GTK_WINDOW(FWindow), r.width, r.height);
-    if (GdkWindow* window = gtk_widget_get_window(FWindow)) {
-      if (moved)
-        gdk_window_move_resize(window, r.left, r.top, r.width, r.height);
-      else
-        gdk_window_resize(window, r.width, r.height);
-    }
-  }
-  FAskedWidth = r.width;
-  FAskedHeight = r.height;
-}
-
-gboolean GtkForm::OnFlushIdle(gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  form->FFlushIdle = 0;
-  form->Flush();
-  return G_SOURCE_REMOVE;
-}
-
-void GtkForm::SetBorderStyle(TBorderStyle style) {
-  FStyle = style;
-  if (style == bsSizeable || !gtk_widget_get_mapped(FWindow)) {
-    gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
-    if (style == bsSizeable) LeaveFullScreen();
-    return;
-  }
-  // A window on its way to full screen keeps its frame, which the window manager's full screen
-  // does not show: mutter builds a new frame for each change, and loses the focus doing it when
-  // F11 comes fast, and xfwm4 gives a maximised window back at its frameless place, the frame
-  // then over the panel. Whether full screen follows is known once the handler has returned.
-  if (FBorderIdle == 0) FBorderIdle = g_idle_add(Guarded<OnBorderIdle>, this);
-}
-
-gboolean GtkForm::OnBorderIdle(gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  form->FBorderIdle = 0;
-  if (form->FStyle == bsNone && !form->FFullScreen.Wanted() && !form->FFullScreen.ShownFullScreen())
-    gtk_window_set_decorated(GTK_WINDOW(form->FWindow), FALSE);
-  return G_SOURCE_REMOVE;
-}
-
-bool GtkForm::CoversItsMonitor() const {
-  const TMonitorRect m = FForm.Monitor().BoundsRect;
-  return FForm.Left() <= m.Left && FForm.Top() <= m.Top &&
-         FForm.Left() + FForm.Width() >= m.Left + m.Width &&
-         FForm.Top() + FForm.Height() >= m.Top + m.Height;
 }
 
 bool GtkForm::Maximized() const {
@@ -311,23 +112,16 @@ void GtkForm::SetWindowState(TWindowState state) {
     gtk_window_unmaximize(GTK_WINDOW(FWindow));
 }
 
-// The form learns a change of the maximised state before the bounds that go with it, so that
-// they are taken as the maximised window's.
-void GtkForm::ReportWindowState() {
-  if (FullScreenInPlay()) return;
-  const TWindowState state = Maximized() ? wsMaximized : wsNormal;
-  if (state != FForm.WindowState()) FormBackend::NativeWindowStateChanged(FForm, state);
-}
-
 gboolean GtkForm::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
   if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0) {
-    if (form->FAwaitingMaximized && form->Maximized()) form->EndMaximizedWait();
+    if (form->FHolds.Has(Hold::MaximizedAgain) && form->Maximized()) form->EndMaximizedWait();
     if (form->Maximized()) {
-      if (form->FAwaitingRestore) form->EndRestoreWait();
-    } else if (form->FMaximizedPlacement && !form->FullScreenInPlay() && form->FRestoreTimer == 0) {
-      form->FAwaitingRestore = true;
-      form->FRestoreTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnRestoreTimeout>, form);
+      if (form->FHolds.Has(Hold::Restore)) form->EndRestoreWait();
+    } else if (form->FMaximizedPlacement && !form->FullScreenInPlay() &&
+               !form->FRestoreTimer.Armed()) {
+      form->FHolds.Add(Hold::Restore);
+      form->FRestoreTimer.After(kRequestTimeoutMs, OnRestoreTimeout, form);
     }
     form->ReportWindowState();
     form->ScheduleSync();
@@ -391,7 +185,7 @@ void GtkForm::ShowNow() {
       FExpected.has_value());
   // Until the window manager has taken the window and mapped it, bounds set meanwhile wait:
   // openbox applies requests made while it takes a window in another order than they came.
-  FAwaitingMap = !gtk_widget_get_mapped(FWindow);
+  FHolds.Set(Hold::Map, !gtk_widget_get_mapped(FWindow));
   gtk_widget_show(FWindow);
   gtk_window_present(GTK_WINDOW(FWindow));
 }
@@ -399,100 +193,6 @@ void GtkForm::ShowNow() {
 void GtkForm::SetCursor(GdkCursor* cursor) {
   if (GdkWindow* window = gtk_widget_get_window(FWindow)) gdk_window_set_cursor(window, cursor);
   if (GdkWindow* area = gtk_widget_get_window(FArea)) gdk_window_set_cursor(area, cursor);
-}
-
-std::optional<Placement> GtkForm::QueryPlacement() const {
-  // Until the window manager has mapped the window, it has placed nothing: the model's bounds
-  // stand, whatever the unmanaged window shows meanwhile.
-  if (!gtk_widget_get_mapped(FWindow) || FAwaitingMap) return std::nullopt;
-  const unsigned long xid = ToplevelXid();
-  return xid != 0 ? x11::QueryPlacement(xid) : std::nullopt;
-}
-
-// Reports are held back until the window system shows the placement just asked for, so
-// answers to older requests never reach the model; a bounded wait covers a refused request.
-// While an earlier request is unanswered, the window showing the placement proves nothing: the
-// earlier one may still move it away.
-void GtkForm::ExpectPlacement(const Placement& placement, bool earlierAwaited) {
-  FExpected = placement;
-  if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-  FRequestTimer = 0;
-  if (!earlierAwaited && QueryPlacement() == placement) {
-    FExpected.reset();
-    return;
-  }
-  FRequestTimer = g_timeout_add(kRequestTimeoutMs, Guarded<OnRequestTimeout>, this);
-}
-
-void GtkForm::ScheduleSync() {
-  if (FSyncIdle == 0) FSyncIdle = g_idle_add(Guarded<OnSyncIdle>, this);
-}
-
-void GtkForm::Sync() {
-  // On the way into or out of full screen the window shows places on the way, not answers:
-  // the model keeps what the program set until the window manager has answered.
-  if (FFullScreen.Awaiting() || FFullScreen.Leaving() || FAwaitingMaximized) return;
-  const std::optional<Placement> placed = QueryPlacement();
-  if (!placed) return;
-  const Placement& now = *placed;
-  if (FAwaitingRestore) {
-    if (now.width == FMaximizedPlacement->width && now.height == FMaximizedPlacement->height)
-      return;
-    EndRestoreWait();
-  }
-  ReportWindowState();
-  if (Maximized() && !FullScreenInPlay()) FMaximizedPlacement = now;
-  if (FExpected) {
-    if (now != *FExpected) return;
-    FExpected.reset();
-    if (FRequestTimer != 0) g_source_remove(FRequestTimer);
-    FRequestTimer = 0;
-  }
-  const units::Bounds b =
-      units::BoundsFromPlacement(now, Frame(FStyle), MenuHeight(), DesktopScale());
-  if (b.Left != FForm.Left() || b.Top != FForm.Top() || b.Width != FForm.Width() ||
-      b.Height != FForm.Height() || b.ClientWidth != FForm.ClientWidth() ||
-      b.ClientHeight != FForm.ClientHeight()) {
-    FormBackend::NativeBoundsChanged(FForm, b.Left, b.Top, b.Width, b.Height, b.ClientWidth,
-                                     b.ClientHeight);
-  }
-}
-
-gboolean GtkForm::OnSyncIdle(gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  form->FSyncIdle = 0;
-  form->Sync();
-  return G_SOURCE_REMOVE;
-}
-
-gboolean GtkForm::OnResendTimeout(gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  form->FResendTimer = 0;
-  gtk_window_resize(GTK_WINDOW(form->FWindow), form->FAskedWidth, form->FAskedHeight);
-  return G_SOURCE_REMOVE;
-}
-
-void GtkForm::EndRestoreWait() {
-  if (FRestoreTimer != 0) g_source_remove(FRestoreTimer);
-  FRestoreTimer = 0;
-  FAwaitingRestore = false;
-  FMaximizedPlacement.reset();
-  ScheduleSync();
-}
-
-gboolean GtkForm::OnRestoreTimeout(gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  form->FRestoreTimer = 0;
-  form->EndRestoreWait();
-  return G_SOURCE_REMOVE;
-}
-
-gboolean GtkForm::OnRequestTimeout(gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  form->FRequestTimer = 0;
-  form->FExpected.reset();
-  form->Sync();
-  return G_SOURCE_REMOVE;
 }
 
 gboolean GtkForm::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer self) {
@@ -517,31 +217,10 @@ gboolean GtkForm::OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self) {
   return FALSE;
 }
 
-gboolean GtkForm::OnProperty(GtkWidget*, GdkEventProperty* event, gpointer self) {
-  auto* form = static_cast<GtkForm*>(self);
-  if (event->atom != gdk_atom_intern_static_string("_NET_FRAME_EXTENTS")) return FALSE;
-  // A maximised window's frame is a frame of its own (openbox drops the sides): the one shared
-  // by the windows, and the bounds reckoned with it, stay as they are. Asked of the server, as
-  // the state may come after the frame.
-  if (form->FStyle == bsSizeable && !form->FAwaitingRestore &&
-      !x11::WmMaximized(form->ToplevelXid())) {
-    if (auto frame = DecoratedFrame(form->ToplevelXid())) {
-      const bool changed = !gSizeableFrame || !SameFrame(*gSizeableFrame, *frame);
-      gSizeableFrame = frame;
-      // Told after the wait, or another frame than before: the model's bounds were reckoned
-      // with the frame it had.
-      if (changed && !form->FFrameAwaited) FormBackend::NativeFrameChanged(form->FForm);
-    }
-  }
-  form->EndFrameWait();
-  form->ScheduleSync();
-  return FALSE;
-}
-
 gboolean GtkForm::OnMap(GtkWidget*, GdkEvent*, gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  if (form->FAwaitingMap) {
-    form->FAwaitingMap = false;
+  if (form->FHolds.Has(Hold::Map)) {
+    form->FHolds.Remove(Hold::Map);
     form->Flush();
   }
   form->ScheduleSync();

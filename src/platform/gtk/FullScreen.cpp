@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // A GTK form's full screen: the program's "borderless, topmost, covering the monitor" becomes
-// the window manager's full-screen state, asked for one request at a time (FullScreen.h).
+// the window manager's full-screen state, asked for one request at a time (FullScreen.h); the
+// rule is DecideFullScreen's.
 #include "FullScreen.h"
 
-#include <cstdio>
+#include <string>
 
 #include "Callbacks.h"
 #include "GtkForm.h"
@@ -45,9 +46,24 @@ constexpr guint kAnswerTimeoutMs = 1000;
 
 void GtkForm::SetTopmost(bool topmost) {
   gtk_window_set_keep_above(GTK_WINDOW(FWindow), topmost ? TRUE : FALSE);
-  // Leaving goes with the border's return, whoever set the state. With no window manager there
-  // is no state to ask for: the program's bounds cover the monitor by themselves.
-  if (!topmost || FStyle != bsNone || !CoversItsMonitor() || !x11::WindowManagerRunning()) return;
+  if (topmost) DecideFullScreen(FullScreenCue::MadeTopmost);
+}
+
+// The program's full screen is a window made borderless, topmost and covering its monitor; the
+// border's return leaves it, whoever set the state. Nothing else enters or leaves it: a window
+// made borderless, or no longer topmost, stays as it is.
+void GtkForm::DecideFullScreen(FullScreenCue cue) {
+  if (cue == FullScreenCue::BorderBack) {
+    LeaveFullScreen();
+    return;
+  }
+  // With no window manager there is no state to ask for: the program's bounds cover the monitor
+  // by themselves.
+  if (FStyle != bsNone || !CoversItsMonitor() || !x11::WindowManagerRunning()) return;
+  EnterFullScreen();
+}
+
+void GtkForm::EnterFullScreen() {
   // A window manager keeps an ordinary window out of a panel's strip, and some take a
   // borderless window of the monitor's size into a full screen of their own that no one
   // leaves: the program's full screen is asked for as the window manager's, on the monitor
@@ -55,9 +71,8 @@ void GtkForm::SetTopmost(bool topmost) {
   FFullScreenMonitor = FForm.Monitor().MonitorNum;
   // The form's state stays the one from before full screen (ReportWindowState).
   FMaximizedBeforeFullScreen = FForm.WindowState() == wsMaximized;
-  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
-  FMaximizedTimer = 0;
-  FAwaitingMaximized = false;
+  FMaximizedTimer.Cancel();
+  FHolds.Remove(Hold::MaximizedAgain);
   Perform(FFullScreen.Want(true));
 }
 
@@ -72,8 +87,7 @@ void GtkForm::LeaveFullScreen() {
 void GtkForm::Perform(FullScreenState::Request request) {
   // Nothing to ask: bounds set meanwhile go out once the handler has returned, as ever.
   if (request == FullScreenState::Request::None) return;
-  if (FFullScreenTimer != 0) g_source_remove(FFullScreenTimer);
-  FFullScreenTimer = 0;
+  FFullScreenTimer.Cancel();
   const bool enter = request == FullScreenState::Request::Enter;
   if (enter) {
     // Named to the window manager where it takes _NET_WM_FULLSCREEN_MONITORS; one that does not
@@ -90,64 +104,80 @@ void GtkForm::Perform(FullScreenState::Request request) {
     Perform(FFullScreen.Shown(enter));
     return;
   }
-  FFullScreenTimer = g_timeout_add(kAnswerTimeoutMs, Guarded<OnFullScreenTimeout>, this);
+  FFullScreenTimer.After(kAnswerTimeoutMs, OnFullScreenTimeout, this);
 }
 
 void GtkForm::FullScreenShown(bool fullScreen) {
   const FullScreenState::Request next = FFullScreen.Shown(fullScreen);
-  if (!FFullScreen.Awaiting() && FFullScreenTimer != 0) {
-    g_source_remove(FFullScreenTimer);
-    FFullScreenTimer = 0;
-  }
+  if (!FFullScreen.Awaiting()) FFullScreenTimer.Cancel();
   Perform(next);
   if (!FFullScreen.Wanted() && !FFullScreen.Awaiting() && !FFullScreen.ShownFullScreen() &&
       FMaximizedBeforeFullScreen) {
     FMaximizedBeforeFullScreen = false;
-    if (!Maximized() && FMaximizedTimer == 0) {
-      FAwaitingMaximized = true;
-      FMaximizedTimer = g_timeout_add(kAnswerTimeoutMs, Guarded<OnMaximizedTimeout>, this);
+    if (!Maximized() && !FMaximizedTimer.Armed()) {
+      FHolds.Add(Hold::MaximizedAgain);
+      FMaximizedTimer.After(kAnswerTimeoutMs, OnMaximizedTimeout, this);
     }
   }
   Settle();
 }
 
-bool GtkForm::FullScreenInPlay() const {
-  return FFullScreen.Wanted() || FFullScreen.Awaiting() || FFullScreen.Leaving() ||
-         FAwaitingMaximized;
-}
+bool GtkForm::FullScreenInPlay() const { return FFullScreen.Wanted() || ReportsHeld(); }
 
 void GtkForm::EndMaximizedWait() {
-  if (FMaximizedTimer != 0) g_source_remove(FMaximizedTimer);
-  FMaximizedTimer = 0;
-  FAwaitingMaximized = false;
+  FMaximizedTimer.Cancel();
+  FHolds.Remove(Hold::MaximizedAgain);
   Settle();
 }
 
-gboolean GtkForm::OnMaximizedTimeout(gpointer self) {
+void GtkForm::OnMaximizedTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FMaximizedTimer = 0;
   form->EndMaximizedWait();
-  return G_SOURCE_REMOVE;
 }
 
 void GtkForm::Settle() {
-  if (FFullScreen.Awaiting() || FFullScreen.Leaving() || FAwaitingMaximized) return;
+  if (ReportsHeld()) return;
   // The window's place is an answer again; windowed, the bounds set meanwhile go out now.
   ScheduleSync();
   if (!FFullScreen.Wanted()) Flush(true);
 }
 
-gboolean GtkForm::OnFullScreenTimeout(gpointer self) {
+void GtkForm::OnFullScreenTimeout(gpointer self) {
   auto* form = static_cast<GtkForm*>(self);
-  form->FFullScreenTimer = 0;
   const bool entering = form->FFullScreen.Wanted();
   const unsigned long xid = form->ToplevelXid();
   form->FFullScreen.TimedOut(xid != 0 && x11::WmFullScreen(xid));
   if (form->FFullScreen.ShownFullScreen() != entering)
-    std::fprintf(stderr, "vidorra: the window manager did not %s full screen\n",
-                 entering ? "enter" : "leave");
+    ReportLayerProblem(std::string("the window manager did not ") + (entering ? "enter" : "leave") +
+                       " full screen");
   form->Settle();
-  return G_SOURCE_REMOVE;
+}
+
+void GtkForm::SetBorderStyle(TBorderStyle style) {
+  FStyle = style;
+  if (style == bsSizeable || !gtk_widget_get_mapped(FWindow)) {
+    gtk_window_set_decorated(GTK_WINDOW(FWindow), style == bsSizeable);
+    if (style == bsSizeable) DecideFullScreen(FullScreenCue::BorderBack);
+    return;
+  }
+  // A window on its way to full screen keeps its frame, which the window manager's full screen
+  // does not show: mutter builds a new frame for each change, and loses the focus doing it when
+  // F11 comes fast, and xfwm4 gives a maximised window back at its frameless place, the frame
+  // then over the panel. Whether full screen follows is known once the handler has returned.
+  if (!FBorderIdle.Armed()) FBorderIdle.Idle(OnBorderIdle, this);
+}
+
+void GtkForm::OnBorderIdle(gpointer self) {
+  auto* form = static_cast<GtkForm*>(self);
+  if (form->FStyle == bsNone && !form->FFullScreen.Wanted() && !form->FFullScreen.ShownFullScreen())
+    gtk_window_set_decorated(GTK_WINDOW(form->FWindow), FALSE);
+}
+
+bool GtkForm::CoversItsMonitor() const {
+  const TMonitorRect m = FForm.Monitor().BoundsRect;
+  return FForm.Left() <= m.Left && FForm.Top() <= m.Top &&
+         FForm.Left() + FForm.Width() >= m.Left + m.Width &&
+         FForm.Top() + FForm.Height() >= m.Top + m.Height;
 }
 
 void GtkForm::ActiveWindowChanged(unsigned long time) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// What the GTK backend's files share: the menu bar mirror and the registry of form windows.
+// What the GTK backend's files share: the menu bar mirror and the check that GTK is running.
 #pragma once
 
 #include <cstdint>
@@ -36,17 +36,6 @@ class GtkMenuBarMirror {
 };
 
 namespace gtkbackend {
-// The form and toplevel whose Handle is handle; both nullptr when it is none of ours.
-struct FormWindow {
-  TForm* form = nullptr;
-  GtkWindow* window = nullptr;
-};
-FormWindow Find(HWND handle);
-// Where dialogs go: the owner's toplevel, else the main form's, else the first form's; may be
-// nullptr when no form exists.
-GtkWindow* DialogParent(HWND owner);
 // Fails loudly when the application was not initialised.
 void RequireInitialized(const char* what);
-// The virtual-key code of a key press, as Windows gives it whatever the layout; 0 for none.
-std::uint16_t VirtualKeyOfEvent(const GdkEventKey* event);
 }  // namespace gtkbackend

@@ -3,7 +3,7 @@
 // clang-format off
 // The layer first: GLib then defines TRUE and FALSE as macros over the layer's constants.
 #include "GtkShared.h"
-#include "Translate.h"
+#include "Keys.h"
 // clang-format on
 
 #include <array>

@@ -72,7 +72,7 @@ void UnInhibit() {
 
 EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags) {
   if ((flags & ES_CONTINUOUS) == 0) {
-    ReportRefusedService("SetThreadExecutionState: only a lasting state is offered");
+    ReportLayerProblem("SetThreadExecutionState: only a lasting state is offered");
     return 0;
   }
   const EXECUTION_STATE previous = gState;

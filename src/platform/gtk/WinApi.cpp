@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Callbacks.h"
-#include "GtkForm.h"
+#include "FormRegistry.h"
 
 namespace {
 // ShellExecute's results at or below 32 are errors.
@@ -22,13 +22,13 @@ HINSTANCE ShellResult(std::intptr_t value) { return reinterpret_cast<HINSTANCE>(
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   const gtkbackend::FormWindow target = gtkbackend::Find(window);
   if (target.window == nullptr) {
-    ReportRefusedService("SetWindowPos: no such window");
+    ReportLayerProblem("SetWindowPos: no such window");
     return FALSE;
   }
   if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
-    gtkbackend::FindForm(window)->SetTopmost(insertAfter == HWND_TOPMOST);
+    FormBackend::Native(*target.form).SetTopmost(insertAfter == HWND_TOPMOST);
   } else if (insertAfter != nullptr) {
-    ReportRefusedService("SetWindowPos: only topmost and not topmost are offered");
+    ReportLayerProblem("SetWindowPos: only topmost and not topmost are offered");
     return FALSE;
   }
   // Moves and resizes go through the form, which keeps its bounds and client size in step.
@@ -45,7 +45,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
 HWND SetActiveWindow(HWND window) {
   const gtkbackend::FormWindow target = gtkbackend::Find(window);
   if (target.window == nullptr) {
-    ReportRefusedService("SetActiveWindow: no such window");
+    ReportLayerProblem("SetActiveWindow: no such window");
     return nullptr;
   }
   // The previously active window, as far as it is one of ours.
@@ -61,7 +61,7 @@ HWND SetActiveWindow(HWND window) {
 HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameters, LPCWSTR, int) {
   const String verb = operation != nullptr ? String(operation) : String(u"open");
   if (verb != u"open" || file == nullptr || (parameters != nullptr && *parameters != 0)) {
-    ReportRefusedService("ShellExecuteW: only opening an address is offered");
+    ReportLayerProblem("ShellExecuteW: only opening an address is offered");
     return ShellResult(kShellNoAssociation);
   }
   const std::string target = StringToUtf8(String(file));
@@ -75,14 +75,14 @@ HINSTANCE ShellExecuteW(HWND, LPCWSTR operation, LPCWSTR file, LPCWSTR parameter
   }
   gchar* scheme = g_uri_parse_scheme(uri.c_str());
   if (scheme == nullptr) {
-    ReportRefusedService("ShellExecuteW: not an address: " + target);
+    ReportLayerProblem("ShellExecuteW: not an address: " + target);
     return ShellResult(kShellFileNotFound);
   }
   g_free(scheme);
   // The desktop's opener for the address; no shell ever reads it.
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-    ReportRefusedService("ShellExecuteW: cannot open " + uri + ": " + error->message);
+    ReportLayerProblem("ShellExecuteW: cannot open " + uri + ": " + error->message);
     g_error_free(error);
     return ShellResult(kShellNoAssociation);
   }
@@ -114,7 +114,7 @@ gboolean OnTimer(gpointer data) {
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
   if (procedure == nullptr || gtkbackend::FindForm(window) == nullptr) {
-    ReportRefusedService("SetTimer: a window of ours and a procedure are needed");
+    ReportLayerProblem("SetTimer: a window of ours and a procedure are needed");
     return 0;
   }
   KillTimer(window, id);

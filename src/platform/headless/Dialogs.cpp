@@ -40,7 +40,7 @@ int MessageDlg(const String& message, TMsgDlgType type, TMsgDlgButtons buttons, 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   State& state = TheState();
   if (!MessageBoxTypeOffered(type)) {
-    ReportRefusedService("MessageBoxW: unsupported message box type " + std::to_string(type));
+    ReportLayerProblem("MessageBoxW: unsupported message box type " + std::to_string(type));
     return 0;
   }
   const TMessageIcon icon = MessageBoxIcon(type);

@@ -117,6 +117,7 @@ class HeadlessWindow final : public NativeWindow {
   TFrameExtents Extents(TBorderStyle style, TMainMenu* menu) const override {
     return ExtentsFor(style, menu);
   }
+  void SetTopmost(bool topmost) override { Record().State.Topmost = topmost; }
   void Show() override {
     Record().State.Visible = true;
     FormBackend::NativeShown(*Record().Form);

@@ -11,7 +11,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy, U
   TheState().WindowPosCalls.push_back({window, insertAfter, x, y, cx, cy, flags});
   WindowRecord* record = Lookup(window);
   if (record == nullptr) {
-    ReportRefusedService("SetWindowPos: no such window");
+    ReportLayerProblem("SetWindowPos: no such window");
     return FALSE;
   }
   headless::WindowState& s = record->State;
@@ -29,7 +29,7 @@ HWND SetActiveWindow(HWND window) {
   State& state = TheState();
   state.ActivateCalls.push_back(window);
   if (Lookup(window) == nullptr) {
-    ReportRefusedService("SetActiveWindow: no such window");
+    ReportLayerProblem("SetActiveWindow: no such window");
     return nullptr;
   }
   const HWND previous = state.Active;
@@ -47,7 +47,7 @@ HINSTANCE ShellExecuteW(HWND owner, LPCWSTR operation, LPCWSTR file, LPCWSTR par
 
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC procedure) {
   if (procedure == nullptr || Lookup(window) == nullptr) {
-    ReportRefusedService("SetTimer: a window of ours and a procedure are needed");
+    ReportLayerProblem("SetTimer: a window of ours and a procedure are needed");
     return 0;
   }
   TheState().Timers[{window, id}] = {window, id, elapse, procedure};

@@ -137,6 +137,11 @@ class Win32Window final : public NativeWindow {
     ShowWindow(FWindow, state == wsMaximized ? SW_MAXIMIZE : SW_RESTORE);
   }
 
+  void SetTopmost(bool topmost) override {
+    SetWindowPos(FWindow, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
   void Show() override {
     ShowWindow(FWindow, FForm.WindowState() == wsMaximized ? SW_SHOWMAXIMIZED : SW_SHOW);
     UpdateWindow(FWindow);

@@ -10,7 +10,7 @@
 
 // clang-format off
 // The layer first: GDK's headers define TRUE and FALSE as macros.
-#include "Translate.h"
+#include "Keys.h"
 #include "WinApi.h"
 #include <gdk/gdk.h>
 // clang-format on

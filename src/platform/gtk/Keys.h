@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
-// Pure translations between GTK's terms and the layer's, kept apart so tests reach them
-// without a display.
+// Keys.cpp: GDK's keys and modifiers in the layer's terms. All but VirtualKeyOfEvent are pure,
+// so tests reach them without a display.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 #include "../Classes.h"
+
+// GDK's own name for its key event, declared as GDK declares it.
+typedef struct _GdkEventKey GdkEventKey;
 
 // The Win32 virtual-key code of a GDK key value (the unshifted one of the key pressed);
 // 0 when the key has none.
@@ -30,9 +32,7 @@ std::uint16_t VirtualKeyOfKey(const KeySymbolOf& symbol, unsigned keycode, int g
 // The held modifiers of a GDK modifier state.
 TShiftState ShiftFromModifiers(unsigned state);
 
-// A glob that matches file names whatever their letters' case: "*.bik" -> "*.[bB][iI][kK]".
-// "*.*" matches every name, as it does on Windows.
-std::string CaseInsensitiveGlob(const std::string& glob);
-
-// The name with "." + defaultExt appended when it has no extension of its own and does not exist.
-std::string WithDefaultExt(const std::string& fileName, const std::string& defaultExt);
+namespace gtkbackend {
+// The virtual-key code of a key press, as Windows gives it whatever the layout; 0 for none.
+std::uint16_t VirtualKeyOfEvent(const GdkEventKey* event);
+}  // namespace gtkbackend
