@@ -34,29 +34,6 @@ std::vector<testsupport::ProcessStat> ChildProcesses() {
 
 }  // namespace
 
-ProgramDir::ProgramDir() : FDir("program"), FSavedAppDir(AppDir) {
-  LinkStandin();
-  AppDir = ToString(Path()) + u"/";
-}
-
-ProgramDir::~ProgramDir() { AppDir = FSavedAppDir; }
-
-fs::path ProgramDir::Player() const { return Path() / ToPath(PlayerExeName); }
-fs::path ProgramDir::IdentifyRecord() const { return Path() / standin::RecordIdentify; }
-fs::path ProgramDir::PlayRecord() const { return Path() / standin::RecordPlay; }
-
-void ProgramDir::ClearRecords() const {
-  std::error_code error;
-  fs::remove(IdentifyRecord(), error);
-  fs::remove(PlayRecord(), error);
-}
-
-void ProgramDir::LinkStandin() const {
-  std::error_code error;
-  fs::remove(Player(), error);
-  fs::create_symlink(VIDORRA_STANDIN, Player());
-}
-
 void WritePlayableFixture(const fs::path& file) {
   WriteFixture(file, {"line ID_VIDEO_WIDTH=640", "line ID_VIDEO_HEIGHT=480"});
 }

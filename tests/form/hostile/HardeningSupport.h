@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FormFixture.h"
 #include "PlayForm.h"
 #include "ProgramSupport.h"
 #include "StandinRecord.h"
@@ -25,25 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 using testsupport::TempDir;
 
-// A program directory with "mplayer" linked to the stand-in, made AppDir while it lives. The
-// stand-in records its runs beside itself, so here.
-class ProgramDir {
- public:
-  ProgramDir();
-  ~ProgramDir();
-  const fs::path& Path() const { return FDir.Path(); }
-  fs::path Player() const;
-  fs::path IdentifyRecord() const;
-  fs::path PlayRecord() const;
-  // Removes both records, so the next run's are the only ones.
-  void ClearRecords() const;
-  // Puts the stand-in back as the player.
-  void LinkStandin() const;
-
- private:
-  TempDir FDir;
-  String FSavedAppDir;
-};
+// A program directory with "mplayer" linked to the stand-in, made AppDir while it lives.
+using formtest::ProgramDir;
 
 // The path as the program's strings hold it, and back.
 using testsupport::ToPath;

@@ -66,16 +66,20 @@ void MakeFileBelow(const fs::path& base, const std::string& name) {
   close(file);
 }
 
-class HostileNames : public ::testing::Test {
+class HostileNames : public formtest::FormTest {
  protected:
   void SetUp() override {
-    headless::Reset();
+    FormTest::SetUp();
+    FProgram.MakeAppDir();
     // The identify run works in the program's current directory: an option that slipped in
     // through a name and wrote a file would write it here.
     FSavedCwd = fs::current_path();
     fs::current_path(FCwd.Path());
   }
-  void TearDown() override { fs::current_path(FSavedCwd); }
+  void TearDown() override {
+    fs::current_path(FSavedCwd);
+    FormTest::TearDown();
+  }
 
   // Plays the file and checks both runs' arguments, the messages and every directory involved.
   void ExpectPlaysAsOneArgument(const std::string& label, const fs::path& file) {
@@ -87,10 +91,10 @@ class HostileNames : public ::testing::Test {
 
     // Whatever fails below, the next case starts with no player running.
     struct StopAtEnd {
-      TPlayForm& Form;
-      ~StopAtEnd() { Form.StopPlayback(); }
-    } stop{*FForm};
-    FForm->PlayFile(ToString(file));
+      TPlayForm& Playing;
+      ~StopAtEnd() { Playing.StopPlayback(); }
+    } stop{*Form};
+    Form->PlayFile(ToString(file));
 
     EXPECT_TRUE(headless::Messages().empty())
         << headless::Messages().size()
@@ -103,14 +107,14 @@ class HostileNames : public ::testing::Test {
     EXPECT_EQ(identify->Args, IdentifyArgs(identify->Args.back()));
     const auto play = WaitForRecord(FProgram.PlayRecord());
     ASSERT_TRUE(play) << "no play run";
-    EXPECT_EQ(play->Args, PlayArgs(reinterpret_cast<std::uintptr_t>(FForm->Handle()), path));
+    EXPECT_EQ(play->Args, PlayArgs(reinterpret_cast<std::uintptr_t>(Form->Handle()), path));
     EXPECT_EQ(play->Cwd, FProgram.Path().string());
-    EXPECT_EQ(FForm->FFileName, ToString(file));
-    EXPECT_EQ(FForm->Caption(), u"Vidorra - " + ToString(file));
-    EXPECT_EQ(FForm->FVideoWidth, 640);
-    EXPECT_EQ(FForm->FVideoHeight, 480);
+    EXPECT_EQ(Form->FFileName, ToString(file));
+    EXPECT_EQ(Form->Caption(), u"Vidorra - " + ToString(file));
+    EXPECT_EQ(Form->FVideoWidth, 640);
+    EXPECT_EQ(Form->FVideoHeight, 480);
 
-    FForm->CloseMenuItemClick(FForm.operator->());
+    Form->CloseMenuItemClick(Form);
     EXPECT_TRUE(ProcessGone(static_cast<pid_t>(play->Pid))) << "the player still runs";
     EXPECT_EQ(Children(), std::vector<pid_t>{});
     // Nothing written: not beside the media, not in the program's directory (but the records),
@@ -121,7 +125,6 @@ class HostileNames : public ::testing::Test {
     EXPECT_EQ(Tree(FCwd.Path()), std::vector<std::string>{});
   }
 
-  MainForm FForm;
   ProgramDir FProgram;
   TempDir FMedia{"media"};
   TempDir FCwd{"cwd"};
@@ -209,7 +212,7 @@ TEST_F(HostileNames, APathBeyondTheSystemLimitIsRefused) {
   const fs::path file = FMedia.Path() / name;
   FProgram.ClearRecords();
 
-  FForm->PlayFile(ToString(file));
+  Form->PlayFile(ToString(file));
 
   // The probe's "Failed to open this file.", or the check's before it for a name that holds
   // something that cannot be read.
@@ -221,8 +224,8 @@ TEST_F(HostileNames, APathBeyondTheSystemLimitIsRefused) {
   EXPECT_LE(headless::Messages().size(), 1u);
   EXPECT_FALSE(fs::exists(FProgram.IdentifyRecord()));
   EXPECT_FALSE(fs::exists(FProgram.PlayRecord()));
-  EXPECT_EQ(FForm->FFileName, u"");
-  EXPECT_EQ(FForm->Caption(), u"Vidorra");
+  EXPECT_EQ(Form->FFileName, u"");
+  EXPECT_EQ(Form->Caption(), u"Vidorra");
   EXPECT_EQ(Children(), std::vector<pid_t>{});
   EXPECT_EQ(Tree(FCwd.Path()), std::vector<std::string>{});
 }

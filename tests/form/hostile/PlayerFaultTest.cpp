@@ -33,19 +33,16 @@ using namespace hardening;
 const String UnknownFormat = u"Failed to open this file, unknown format or damaged.";
 const String PlayerError = u"Player error, please reinstall this software.";
 
-class PlayerFault : public ::testing::Test {
+class PlayerFault : public formtest::FormTest {
  protected:
   void SetUp() override {
-    headless::Reset();
-    FForm.emplace();
+    FormTest::SetUp();
     FProgram.emplace();
   }
   void TearDown() override {
     FProgram.reset();
-    FForm.reset();
+    FormTest::TearDown();
   }
-
-  TPlayForm& Form() { return **FForm; }
 
   fs::path Video(const std::string& name) {
     const fs::path file = FMedia.Path() / name;
@@ -57,22 +54,15 @@ class PlayerFault : public ::testing::Test {
   Record OpenAndWaitForPlayer(const fs::path& file) {
     FProgram->ClearRecords();
     headless::ScriptOpenDialog(ToString(file));
-    Form().OpenMenuItemClick(&Form());
+    Form->OpenMenuItemClick(Form);
     const auto play = WaitForRecord(FProgram->PlayRecord());
     if (!play) {
       ADD_FAILURE() << "no player for " << file;
       return {};
     }
-    EXPECT_EQ(Form().FFileName, ToString(file));
+    EXPECT_EQ(Form->FFileName, ToString(file));
     EXPECT_NE(PlayerProcess, nullptr);
     return *play;
-  }
-
-  void ExpectIdle() {
-    EXPECT_EQ(Form().FFileName, u"");
-    EXPECT_EQ(Form().Caption(), u"Vidorra");
-    EXPECT_EQ(Form().Color(), clBtnFace);
-    EXPECT_EQ(PlayerProcess, nullptr);
   }
 
   void ExpectOnlyMessage(const String& text) {
@@ -80,7 +70,6 @@ class PlayerFault : public ::testing::Test {
     EXPECT_EQ(StringToUtf8(headless::Messages().front().Text), StringToUtf8(text));
   }
 
-  std::optional<MainForm> FForm;
   std::optional<ProgramDir> FProgram;
   TempDir FMedia{"media"};
 };
@@ -101,9 +90,9 @@ TEST_F(PlayerFault, PlayerKilledFromOutsideWhilePlaying) {
     ASSERT_EQ(kill(static_cast<pid_t>(first.Pid), c.Signal), 0);
     // Nothing watches the player: the window still shows the file until the user acts.
     ASSERT_TRUE(WaitFor([&] { return ProcessEnded(static_cast<pid_t>(first.Pid)); }));
-    EXPECT_EQ(Form().FFileName, ToString(FMedia.Path() / "first.bik"));
+    EXPECT_EQ(Form->FFileName, ToString(FMedia.Path() / "first.bik"));
 
-    Form().CloseMenuItemClick(&Form());
+    Form->CloseMenuItemClick(Form);
     ExpectIdle();
     EXPECT_TRUE(headless::Messages().empty());
     EXPECT_EQ(Children(), std::vector<pid_t>{}) << "the ended player was not reaped";
@@ -121,9 +110,9 @@ TEST_F(PlayerFault, PlayerKilledFromOutsideWhilePlaying) {
   // Exit while the last one plays: the loop ends, and destroying the window stops the player.
   const pid_t last = Children().empty() ? 0 : Children().front();
   ASSERT_NE(last, 0);
-  Form().ExitMenuItemClick(&Form());
+  Form->ExitMenuItemClick(Form);
   EXPECT_TRUE(Application->Terminated());
-  FForm.reset();
+  DestroyForm();
   EXPECT_TRUE(ProcessGone(last));
   EXPECT_EQ(Children(), std::vector<pid_t>{});
 }
@@ -140,7 +129,7 @@ TEST_F(PlayerFault, PlayerKilledFromOutsideWhileIdentifying) {
       kill(static_cast<pid_t>(identify->Pid), SIGKILL);
     }
   });
-  Form().PlayFile(ToString(file));
+  Form->PlayFile(ToString(file));
   killer.join();
 
   ExpectOnlyMessage(UnknownFormat);
@@ -192,17 +181,17 @@ TEST_F(PlayerFault, HelpersOfThePlayerEndWithIt) {
     EXPECT_FALSE(ProcessEnded(fromPlay)) << "the play run's helper ended while it plays";
 
     if (ending.Exit) {
-      Form().ExitMenuItemClick(&Form());
-      FForm.reset();
+      Form->ExitMenuItemClick(Form);
+      DestroyForm();
     } else {
-      Form().CloseMenuItemClick(&Form());
+      Form->CloseMenuItemClick(Form);
       ExpectIdle();
     }
     EXPECT_TRUE(ProcessEnded(static_cast<pid_t>(play.Pid)));
     EXPECT_TRUE(WaitFor([&] { return ProcessEnded(fromPlay); }))
         << "the play run's helper outlived " << ending.Name;
     EXPECT_EQ(Children(), std::vector<pid_t>{});
-    if (!FForm) FForm.emplace();
+    if (!HasForm()) MakeForm();
   }
 }
 
@@ -355,7 +344,7 @@ TEST_F(PlayerFault, CloseReturnsWhileThePlayerCannotBeReaped) {
     GTEST_SKIP() << "this system lets no process trace another";
   }
   const Clock::time_point start = Clock::now();
-  Form().CloseMenuItemClick(&Form());
+  Form->CloseMenuItemClick(Form);
   std::printf("Close of a player that cannot be reaped returned after %lld ms\n",
               MillisecondsSince(start));
   ExpectIdle();
@@ -379,7 +368,7 @@ TEST_F(PlayerFault, ProbeReturnsAtItsLimitWhileThePlayerCannotBeReaped) {
     }
   });
   const Clock::time_point start = Clock::now();
-  Form().PlayFile(ToString(file));
+  Form->PlayFile(ToString(file));
   const long long took = MillisecondsSince(start);
   holder.join();
   ASSERT_TRUE(tracer.has_value()) << "no identify run was seen";
@@ -408,7 +397,7 @@ TEST_F(PlayerFault, PlayerReplacedByAShorterFileBetweenTwoOpens) {
   for (const ReplacementCase& c : cases) {
     SCOPED_TRACE(c.Name);
     headless::Reset();
-    FProgram->LinkStandin();
+    FProgram->LinkPlayer();
     const Record first = OpenAndWaitForPlayer(Video("first.bik"));
 
     // The player's first bytes, cut short, as an interrupted update would leave it.
@@ -426,7 +415,7 @@ TEST_F(PlayerFault, PlayerReplacedByAShorterFileBetweenTwoOpens) {
     fs::permissions(FProgram->Player(), fs::perms::owner_all);
     FProgram->ClearRecords();
     headless::Reset();
-    Form().PlayFile(ToString(Video("second.bik")));
+    Form->PlayFile(ToString(Video("second.bik")));
 
     ExpectOnlyMessage(PlayerError);
     ExpectIdle();
@@ -436,7 +425,7 @@ TEST_F(PlayerFault, PlayerReplacedByAShorterFileBetweenTwoOpens) {
   }
 
   // Put back, the player works again.
-  FProgram->LinkStandin();
+  FProgram->LinkPlayer();
   headless::Reset();
   OpenAndWaitForPlayer(Video("again.bik"));
   EXPECT_TRUE(headless::Messages().empty());

@@ -2,7 +2,7 @@
 // The player may write its last output and end between one pass's read and the pass's look at
 // its exit code. Here every look at the exit code first waits for the player to end, so that
 // happens on every pass: only a read after the end can see the output.
-#include "PlayFormFixture.h"
+#include "FormFixture.h"
 
 namespace {
 bool HoldUntilEnded = false;

@@ -4,7 +4,7 @@
 // either way), so only the layer's own count shows it.
 #include <optional>
 
-#include "PlayFormFixture.h"
+#include "FormFixture.h"
 #ifdef __linux__
 #include "platform/posix/HandleCount.h"
 #endif

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // The player identity test on files the test writes, and CheckPlayer around it.
-#include "PlayFormFixture.h"
+#include "FormFixture.h"
 #include "player/PlayerContract.h"
 #include "player/PlayerIdentity.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <thread>
 
-#include "PlayFormFixture.h"
+#include "FormFixture.h"
 #include "window/Homepage.h"
 #include "window/IdentifyRun.h"
 

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "CommandLine.h"
-#include "PlayFormFixture.h"
+#include "FormFixture.h"
 #include "player/PlayerContract.h"
 #include "player/PlayerIdentity.h"
 

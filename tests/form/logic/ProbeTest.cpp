@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "PlayFormFixture.h"
+#include "FormFixture.h"
 #include "player/MediaProbe.h"
 #include "player/PlayerContract.h"
 #include "window/IdentifyRun.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "WindowFixture.h"
+#include "FormFixture.h"
 
 namespace window_test {
 namespace {

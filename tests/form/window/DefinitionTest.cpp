@@ -2,8 +2,8 @@
 // The window definition, its menu and the commands that do not touch playback.
 #include <vector>
 
+#include "FormFixture.h"
 #include "Homepage.h"
-#include "WindowFixture.h"
 
 namespace window_test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "WindowFixture.h"
+#include "FormFixture.h"
 
 namespace window_test {
 namespace {

@@ -8,10 +8,10 @@
 #include <sstream>
 #include <thread>
 
+#include "FormFixture.h"
 #include "ProgramEntry.h"
 #include "StandinProtocol.h"
 #include "TestSupport.h"
-#include "WindowFixture.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

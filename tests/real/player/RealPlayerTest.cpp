@@ -6,7 +6,7 @@
 #include <fstream>
 #include <functional>
 
-#include "PlayFormFixture.h"
+#include "FormFixture.h"
 #include "player/PlayerContract.h"
 
 namespace {
