@@ -47,14 +47,16 @@ trap cleanup EXIT
 width=800
 height=600
 frameRate=1000000/83333
-shots=8
+# More than half of the sample's 109 frames are black, so many shots prove no order; close shots
+# put enough of them on the frames between (18 to 42, 62 to 73), even on a slow machine.
+shots=14
 cp "$player" "$work/mplayer.exe"
 wvideo=$(winepath -w "$video" 2>/dev/null)
 # A whole shot: one frame of the client area's size (a shot of a window on the move is none).
 whole() { [ "$(stat -c %s "$1" 2>/dev/null)" = $((width * height * 3)) ]; }
 
 # capture OUTPUT DIR [GOOD]: the player in its own window, standard input from /dev/null; a shot
-# every 0.45 s of its client area (the child window of its size), taken from the screen. A shot
+# every 0.25 s of its client area (the child window of its size), taken from the screen. A shot
 # that GOOD SHOT refuses is taken again, four times at most: under Wine the screen now and then
 # holds a surface not yet drawn (all green) or a frame half drawn.
 capture() {
@@ -86,7 +88,7 @@ capture() {
       sleep 0.15
     done
     whole "$dir/shot$i.rgb" && taken=$((taken + 1))
-    sleep 0.45
+    sleep 0.25
   done
   wait "$playerPid"
   playerPid=""
@@ -142,7 +144,10 @@ for i in $(seq "$shots"); do
       print best, next_best, list
     }' "$work/d3d/psnr$i.txt")
   # A shot that many frames match alike is a dark or still frame: no proof of the order.
-  [ "$(wc -w <<<"$candidates")" -gt 8 ] && continue
+  if [ "$(wc -w <<<"$candidates")" -gt 8 ]; then
+    echo "     direct3d shot $i: best $best dB, matched alike by $(wc -w <<<"$candidates") frames"
+    continue
+  fi
   pictures=$((pictures + 1))
   echo "     direct3d shot $i: best $best dB (frames $candidates), the next best $next dB"
   check "direct3d shot $i: its best match scores at least 37 dB" \
