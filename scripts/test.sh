@@ -17,6 +17,8 @@ skipped=0
 failures=()
 # "NAME: REASON", one for each test that did not run all its checks.
 skips=()
+# "RUN: NAME", each test that failed once and passed when it was run again.
+retried=()
 
 # Adds one ctest run's counts to the totals, from the JUnit file ctest wrote
 # (scripts/ctest-results.py): a skipped test is counted apart from the passed ones, and so is a
@@ -76,13 +78,31 @@ export DISPLAY GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1
 run_ctest() {
   local preset=$1
   shift
-  local junit rc=0
+  local junit out name rc=0
   junit=$(mktemp)
+  out=$(mktemp)
   # Passed tests' output kept whole: the cases that skipped inside them are read from it.
-  ctest --preset "$preset" -j"$jobs" --output-junit "$junit" --test-output-size-passed 0 "$@" ||
-    rc=$?
+  ctest --preset "$preset" -j"$jobs" --output-junit "$junit" --test-output-size-passed 0 "$@" |
+    tee "$out"
+  rc=${PIPESTATUS[0]}
   count_ctest "$junit" "$preset"
-  rm -f "$junit"
+  # Run again by --repeat: a test that ctest shows as failed, and then as passed.
+  while IFS= read -r name; do retried+=("$preset: $name"); done < <(awk '
+      / Test +#[0-9]+: / {
+        name = $0; sub(/.* Test +#[0-9]+: /, "", name); sub(/ \.+.*$/, "", name)
+        if ($0 ~ /\*\*\*Failed/) failed[name] = 1
+        else if ($0 ~ / Passed / && failed[name]) print name
+      }' "$out")
+  rm -f "$junit" "$out"
+  return "$rc"
+}
+
+# The Linux suite; the cases on the desktops' own window managers, which answer in their own
+# time, are run again once when they fail, and named in the summary when they passed then.
+linux_tests() {
+  local rc=0
+  run_ctest linux-ci -LE desktop || rc=1
+  run_ctest linux-ci -L desktop --repeat until-pass:2 || rc=1
   return "$rc"
 }
 
@@ -93,7 +113,7 @@ build() {
 }
 
 step "Linux build" build linux-ci
-step "Linux tests" run_ctest linux-ci
+step "Linux tests" linux_tests
 # What the desktop cases measured, which ctest keeps in its log.
 grep -h "start to mapped on" build/linux-ci/Testing/Temporary/LastTest.log 2>/dev/null || true
 # Installs system-wide (as root) and purges again: the .deb made from the build just tested.
@@ -132,6 +152,10 @@ echo
 if [ ${#failures[@]} -gt 0 ]; then
   echo "Failed steps: ${failures[*]}"
   [ "$failed" -eq 0 ] && failed=${#failures[@]}
+fi
+if [ ${#retried[@]} -gt 0 ]; then
+  echo "Failed once, passed when run again:"
+  printf '  %s\n' "${retried[@]}"
 fi
 if [ ${#skips[@]} -gt 0 ]; then
   echo "Skipped:"
